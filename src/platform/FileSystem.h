@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmarin {
+
+// The file operations of the launcher's logic. Paths are built with the platform's separator
+// (`separator()`). Failures raise NumberedError with the classic runtime numbers: 53 file
+// not found, 70 permission denied (also: file in use), 75 path/file access error, 76 path
+// not found. Tests inject failures through a fake or a wrapper of the real adapter.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual char separator() const = 0;
+
+    virtual bool fileExists(const std::string& path) const = 0;
+    virtual bool folderExists(const std::string& path) const = 0;
+    virtual std::int64_t fileLength(const std::string& path) const = 0;
+
+    // Creates one folder; its parent must exist.
+    virtual void createFolder(const std::string& path) = 0;
+    // Deletes a file, also when it is read-only.
+    virtual void deleteFile(const std::string& path) = 0;
+    // Deletes a folder with everything in it.
+    virtual void deleteFolder(const std::string& path) = 0;
+
+    // Names (not paths) of the files, or of the subfolders, in a folder, in the platform's
+    // listing order.
+    virtual std::vector<std::string> listFiles(const std::string& folder) const = 0;
+    virtual std::vector<std::string> listFolders(const std::string& folder) const = 0;
+
+    // The whole file as bytes.
+    virtual std::string readFile(const std::string& path) const = 0;
+    // Creates or truncates the file and writes the bytes.
+    virtual void writeFile(const std::string& path, const std::string& bytes) = 0;
+    virtual void copyFile(const std::string& source, const std::string& target) = 0;
+    // Puts `source` in `target`'s place in one step, replacing it (read-only targets too).
+    virtual void replaceFile(const std::string& source, const std::string& target) = 0;
+};
+
+} // namespace velmarin
