@@ -3,59 +3,117 @@
 #include "codec/cBinaryFileStream.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
 namespace velmarin {
 namespace {
 
-constexpr std::size_t kSlices = 8;
 constexpr std::int32_t kBlockSize = 8192;
 
-using Tables = std::array<std::array<std::uint32_t, 256>, kSlices>;
+// Braided CRC: five lanes of eight-byte words run side by side, so the table lookups of one
+// lane do not wait for the others'. A plain slicing loop chains every step on the previous
+// register and runs at well under half the speed.
+constexpr std::size_t kLanes = 5;
+constexpr std::size_t kWord = 8;
+constexpr std::size_t kStride = kLanes * kWord;
 
-// Table 0 is the classic byte-at-a-time table; table k advances a byte by k more zero bytes,
-// which lets the loop fold eight input bytes per step (slicing-by-8).
-constexpr Tables makeTables() {
-    Tables tables{};
+using Table = std::array<std::uint32_t, 256>;
+
+constexpr Table makeByteTable() {
+    Table table{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int bit = 0; bit < 8; ++bit) {
             c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
         }
-        tables[0][n] = c;
+        table[n] = c;
     }
-    for (std::size_t n = 0; n < 256; ++n) {
-        for (std::size_t k = 1; k < kSlices; ++k) {
-            const std::uint32_t previous = tables[k - 1][n];
-            tables[k][n] = (previous >> 8) ^ tables[0][previous & 0xFFu];
+    return table;
+}
+
+constexpr Table kByteTable = makeByteTable();
+
+constexpr std::uint32_t feedZeroBytes(std::uint32_t reg, std::size_t count) {
+    for (; count > 0; --count) {
+        reg = (reg >> 8) ^ kByteTable[reg & 0xFFu];
+    }
+    return reg;
+}
+
+// kBraid[k][n]: what byte value n at position k of a lane's word contributes to the start of
+// the same lane's next word, one stride later.
+constexpr std::array<Table, kWord> makeBraidTables() {
+    std::array<Table, kWord> tables{};
+    for (std::size_t k = 0; k < kWord; ++k) {
+        for (std::size_t n = 0; n < 256; ++n) {
+            tables[k][n] = feedZeroBytes(kByteTable[n], kWord - 1 - k + (kLanes - 1) * kWord);
         }
     }
     return tables;
 }
 
-constexpr Tables kTables = makeTables();
+constexpr std::array<Table, kWord> kBraid = makeBraidTables();
 
-std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    } else {
+        std::uint64_t word = 0;
+        for (std::size_t k = kWord; k > 0; --k) {
+            word = word << 8 | p[k - 1];
+        }
+        return word;
+    }
+}
+
+std::uint32_t braidStep(std::uint64_t word) {
+    std::uint32_t reg = kBraid[0][word & 0xFFu];
+#pragma GCC unroll 8
+    for (std::size_t k = 1; k < kWord; ++k) {
+        reg ^= kBraid[k][(word >> (8 * k)) & 0xFFu];
+    }
+    return reg;
+}
+
+// Eight bytes through the plain byte loop, the register already folded into the word.
+std::uint32_t wordStep(std::uint64_t word) {
+    for (std::size_t k = 0; k < kWord; ++k) {
+        word = (word >> 8) ^ kByteTable[word & 0xFFu];
+    }
+    return static_cast<std::uint32_t>(word);
 }
 
 } // namespace
 
 std::uint32_t cCRC32::update(std::uint32_t reg, const std::uint8_t* data, std::size_t size) {
-    while (size >= kSlices) {
-        const std::uint32_t low = loadLittleEndian32(data) ^ reg;
-        const std::uint32_t high = loadLittleEndian32(data + 4);
-        reg = kTables[7][low & 0xFFu] ^ kTables[6][(low >> 8) & 0xFFu] ^
-              kTables[5][(low >> 16) & 0xFFu] ^ kTables[4][low >> 24] ^ kTables[3][high & 0xFFu] ^
-              kTables[2][(high >> 8) & 0xFFu] ^ kTables[1][(high >> 16) & 0xFFu] ^
-              kTables[0][high >> 24];
-        data += kSlices;
-        size -= kSlices;
+    if (size >= kStride) {
+        std::size_t strides = size / kStride;
+        std::array<std::uint32_t, kLanes> lanes{reg};
+        for (; strides > 1; --strides, data += kStride, size -= kStride) {
+            std::array<std::uint64_t, kLanes> words{};
+#pragma GCC unroll 5
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                words[lane] = lanes[lane] ^ loadLittleEndian64(data + lane * kWord);
+            }
+#pragma GCC unroll 5
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                lanes[lane] = braidStep(words[lane]);
+            }
+        }
+        // The last stride joins the lanes into one register again.
+        reg = 0;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            reg = wordStep(reg ^ lanes[lane] ^ loadLittleEndian64(data + lane * kWord));
+        }
+        data += kStride;
+        size -= kStride;
     }
     for (; size > 0; --size, ++data) {
-        reg = (reg >> 8) ^ kTables[0][(*data ^ reg) & 0xFFu];
+        reg = (reg >> 8) ^ kByteTable[(*data ^ reg) & 0xFFu];
     }
     return reg;
 }
