@@ -66,7 +66,8 @@ bool replaceFileWith(const std::string& destination, std::string_view content) {
 } // namespace
 
 void clsRC4::Key(const std::string& New_Value) {
-    if (New_Value == m_key) {
+    // An empty key has nothing to schedule over; it keeps the current one.
+    if (New_Value.empty() || New_Value == m_key) {
         return;
     }
     m_key = New_Value;

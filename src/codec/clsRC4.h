@@ -20,8 +20,8 @@ public:
     // about once per percent, and always a final 100 (also for an empty array).
     std::function<void(std::int32_t)> Progress;
 
-    // Runs the key schedule only when the text differs from the current key; the empty text
-    // is the initial key and is never scheduled.
+    // Runs the key schedule only when the text differs from the current key. The empty text
+    // is the initial key and is never scheduled: setting it keeps the current key.
     void Key(const std::string& New_Value);
 
     // An empty key keeps the current one.

@@ -81,6 +81,8 @@ TEST(clsRC4, CallsCarryNoStateAndEmptyKeyKeepsCurrent) {
     EXPECT_EQ(rc4.EncryptString("same input"), first);
     EXPECT_NE(rc4.EncryptString("same input", "k2"), first);
     EXPECT_EQ(rc4.EncryptString("same input", "k1"), first);
+    rc4.Key("");
+    EXPECT_EQ(rc4.EncryptString("same input"), first);
 }
 
 TEST(clsRC4, WithoutAnyKeyDataStaysUnchanged) {
