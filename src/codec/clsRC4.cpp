@@ -46,6 +46,9 @@ bool replaceFileWith(const std::string& destination, std::string_view content) {
     temporary += ".rc4tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.is_open()) {
+            return false;
+        }
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.close();
         if (!out) {

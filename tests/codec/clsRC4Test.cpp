@@ -169,6 +169,7 @@ TEST_F(clsRC4File, FailedWriteKeepsOldDestination) {
     std::filesystem::create_directory(destination + ".rc4tmp");
     EXPECT_FALSE(rc4.EncryptFile(source, destination, true, "k"));
     EXPECT_EQ(test::readBytes(destination), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(destination + ".rc4tmp"));
 
     EXPECT_FALSE(rc4.EncryptFile(source, folder.file("missing/destination.bin"), true, "k"));
 }
