@@ -1,13 +1,17 @@
 #pragma once
 
+#include "codec/NumberedError.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 namespace velmarin::test {
@@ -66,6 +70,17 @@ inline std::string noise(std::size_t size, unsigned seed = 1) {
         c = static_cast<char>(seed >> 16);
     }
     return bytes;
+}
+
+// The NumberedError that `action` raises; a test failure when it raises none.
+inline NumberedError caught(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const NumberedError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no NumberedError";
+    return NumberedError(0, "", "");
 }
 
 } // namespace velmarin::test

@@ -14,6 +14,7 @@
 namespace velmarin {
 namespace {
 
+using test::caught;
 using test::noise;
 using test::readBytes;
 using test::writeBytes;
@@ -33,16 +34,6 @@ std::string lengthField(std::int32_t length) {
 
 std::string compressedFile(std::int32_t expandedLength, const std::string& data) {
     return lengthField(expandedLength) + zlibCompress(data);
-}
-
-NumberedError caught(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const NumberedError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no NumberedError";
-    return NumberedError(0, "", "");
 }
 
 class ExpandFileTest : public testing::Test {
