@@ -25,7 +25,10 @@ constexpr const char* kUncompressString = "UncompressString";
 // stream holds; beyond this a forged field would only exhaust memory.
 constexpr double kMaxTextLength = 256.0 * 1024 * 1024;
 
-constexpr std::size_t kChunk = 64 * 1024;
+// inflate copies the last 32 KiB of every output buffer into its window, so a large output
+// buffer keeps that copy small against the data itself.
+constexpr std::size_t kInputChunk = 64 * 1024;
+constexpr std::size_t kOutputChunk = 1024 * 1024;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -126,8 +129,8 @@ void ExpandFile(const std::string& sourcePath, const std::string& targetPath) {
     if (!target)
         throw fileError(errno, true);
 
-    const auto input = std::make_unique<std::array<unsigned char, kChunk>>();
-    const auto output = std::make_unique<std::array<unsigned char, kChunk>>();
+    const auto input = std::make_unique<std::array<unsigned char, kInputChunk>>();
+    const auto output = std::make_unique<std::array<unsigned char, kOutputChunk>>();
     std::uint64_t written = 0;
     for (int result = Z_OK; result != Z_STREAM_END;) {
         if (inflater->avail_in == 0) {
