@@ -1,6 +1,6 @@
 // ExpandFile against one zlib uncompress call into a ready buffer, on the same 64 MiB
-// expansion. ExpandFile streams through fixed buffers and a file, so it should stay within
-// about 10% of the peer (ratio >= 0.9) while its memory does not grow with the file size.
+// expansion, in one run. ExpandFile streams through fixed buffers into a file (target ratio
+// 0.9); the peak memory it adds is shown for two sizes to prove it does not grow with them.
 
 #include "codec/Decompression.h"
 

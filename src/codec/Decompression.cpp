@@ -129,8 +129,8 @@ void ExpandFile(const std::string& sourcePath, const std::string& targetPath) {
     if (!target)
         throw fileError(errno, true);
 
-    const auto input = std::make_unique<std::array<unsigned char, kInputChunk>>();
-    const auto output = std::make_unique<std::array<unsigned char, kOutputChunk>>();
+    const auto input = std::make_unique_for_overwrite<std::array<unsigned char, kInputChunk>>();
+    const auto output = std::make_unique_for_overwrite<std::array<unsigned char, kOutputChunk>>();
     std::uint64_t written = 0;
     for (int result = Z_OK; result != Z_STREAM_END;) {
         if (inflater->avail_in == 0) {
