@@ -1,0 +1,210 @@
+#include "codec/Decompression.h"
+
+#include "codec/Num.h"
+#include "codec/NumberedError.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include <zlib.h>
+
+namespace velmarin {
+
+namespace {
+
+constexpr const char* kExpandFile = "ExpandFile";
+constexpr const char* kUncompressString = "UncompressString";
+
+// A text item is padded to its length field, so that length is allocated whatever the
+// stream holds; beyond this a forged field would only exhaust memory.
+constexpr double kMaxTextLength = 256.0 * 1024 * 1024;
+
+// inflate copies the last 32 KiB of every output buffer into its window, so a large output
+// buffer keeps that copy small against the data itself.
+constexpr std::size_t kInputChunk = 64 * 1024;
+constexpr std::size_t kOutputChunk = 1024 * 1024;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Owns an inflate state so that every exit path releases it.
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit(&m_stream) != Z_OK)
+            throw NumberedError::app(4, kExpandFile, "Insufficient memory to uncompress file");
+    }
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream* operator->() { return &m_stream; }
+    z_stream* get() { return &m_stream; }
+
+private:
+    z_stream m_stream{};
+};
+
+// Removes the half-written file unless the expansion was committed.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!m_committed) {
+            std::error_code ignored;
+            std::filesystem::remove(m_path, ignored);
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+    void commit() { m_committed = true; }
+
+private:
+    std::string m_path;
+    bool m_committed = false;
+};
+
+NumberedError fileError(int errorNumber, bool missingFolder) {
+    switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+        return NumberedError::runtime(missingFolder ? err::PathNotFound : err::FileNotFound,
+                                      kExpandFile);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return NumberedError::runtime(err::PermissionDenied, kExpandFile);
+    case ENOSPC:
+        return NumberedError::runtime(err::DiskFull, kExpandFile);
+    case EIO:
+        return NumberedError::runtime(err::DeviceIoError, kExpandFile);
+    default:
+        return NumberedError::runtime(err::PathFileAccessError, kExpandFile);
+    }
+}
+
+NumberedError corruptFile() {
+    return NumberedError::app(3, kExpandFile, "Cannot uncompress corrupt data");
+}
+
+std::uint32_t readLittleEndian32(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+} // namespace
+
+std::uint64_t ExpandCapacity(std::int32_t expandedLength) {
+    const double n = expandedLength;
+    // nearbyint rounds halves to even in the default rounding mode, as the classic runtime does.
+    return static_cast<std::uint64_t>(std::nearbyint(n * 0.01 + n + 12));
+}
+
+void ExpandFile(const std::string& sourcePath, const std::string& targetPath) {
+    File source(std::fopen(sourcePath.c_str(), "rb"));
+    if (!source)
+        throw fileError(errno, false);
+
+    std::array<unsigned char, 4> header{};
+    if (std::fread(header.data(), 1, header.size(), source.get()) != header.size())
+        throw corruptFile();
+    const auto expandedLength = static_cast<std::int32_t>(readLittleEndian32(header.data()));
+    if (expandedLength < 0)
+        throw corruptFile();
+    const std::uint64_t capacity = ExpandCapacity(expandedLength);
+
+    Inflater inflater;
+    TemporaryFile temporary(targetPath + ".expanding");
+    File target(std::fopen(temporary.path().c_str(), "wb"));
+    if (!target)
+        throw fileError(errno, true);
+
+    const auto input = std::make_unique_for_overwrite<std::array<unsigned char, kInputChunk>>();
+    const auto output = std::make_unique_for_overwrite<std::array<unsigned char, kOutputChunk>>();
+    std::uint64_t written = 0;
+    for (int result = Z_OK; result != Z_STREAM_END;) {
+        if (inflater->avail_in == 0) {
+            const std::size_t got = std::fread(input->data(), 1, input->size(), source.get());
+            if (got == 0) {
+                if (std::ferror(source.get()))
+                    throw NumberedError::runtime(err::DeviceIoError, kExpandFile);
+                throw corruptFile(); // the stream stops before its end
+            }
+            inflater->next_in = input->data();
+            inflater->avail_in = static_cast<uInt>(got);
+        }
+        inflater->next_out = output->data();
+        inflater->avail_out = static_cast<uInt>(output->size());
+        result = inflate(inflater.get(), Z_NO_FLUSH);
+        if (result == Z_MEM_ERROR)
+            throw NumberedError::app(4, kExpandFile, "Insufficient memory to uncompress file");
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            throw corruptFile();
+
+        const std::size_t produced = output->size() - inflater->avail_out;
+        if (written + produced > capacity)
+            throw NumberedError::app(5, kExpandFile,
+                                     "Insufficient space in output buffer to uncompress file");
+        if (std::fwrite(output->data(), 1, produced, target.get()) != produced)
+            throw fileError(errno, true);
+        written += produced;
+    }
+    if (std::fclose(target.release()) != 0)
+        throw fileError(errno, true);
+
+    std::error_code renameError;
+    std::filesystem::rename(temporary.path(), targetPath, renameError);
+    if (renameError)
+        throw fileError(renameError.value(), true);
+    temporary.commit();
+}
+
+std::string UncompressString(const std::string& compressed) {
+    const double length = std::nearbyint(Num(compressed));
+    if (length < 0)
+        throw NumberedError::runtime(err::InvalidProcedureCall, kUncompressString);
+    if (length > kMaxTextLength)
+        throw NumberedError::app(4, kUncompressString, "Insufficient memory to uncompress string");
+    const auto size = static_cast<std::size_t>(length);
+
+    // The digits of the length and the one separator after them.
+    const std::size_t dataStart = std::to_string(size).size() + 1;
+    const std::string data = dataStart < compressed.size() ? compressed.substr(dataStart) : "";
+
+    int result = Z_OK;
+    std::string output;
+    try {
+        output.assign(size, ' ');
+        uLongf outputLength = size;
+        result = uncompress(reinterpret_cast<Bytef*>(output.data()), &outputLength,
+                            reinterpret_cast<const Bytef*>(data.data()), data.size());
+    } catch (const std::bad_alloc&) {
+        result = Z_MEM_ERROR;
+    }
+    switch (result) {
+    case Z_OK:
+        return output;
+    case Z_MEM_ERROR:
+        throw NumberedError::app(4, kUncompressString, "Insufficient memory to uncompress string");
+    case Z_BUF_ERROR:
+        throw NumberedError::app(5, kUncompressString,
+                                 "Insufficient space in output buffer to uncompress string");
+    case Z_DATA_ERROR:
+        throw NumberedError::app(3, kUncompressString, "Cannot uncompress corrupt data");
+    default:
+        throw NumberedError::app(std::abs(result), kUncompressString,
+                                 "Unknown error during uncompress operation");
+    }
+}
+
+} // namespace velmarin
