@@ -119,15 +119,37 @@ private:
     QColor m_border;
 };
 
+// The picture holder: draws its picture as it is, also in a disabled button (which has a
+// picture of its own for that).
+class FlatButton::Image : public QWidget {
+public:
+    explicit Image(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    const QPixmap& pixmap() const { return m_pixmap; }
+    void setPixmap(const QPixmap& pixmap) {
+        m_pixmap = pixmap;
+        resize(pixmap.deviceIndependentSize().toSize());
+        setVisible(!pixmap.isNull());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, m_pixmap); }
+
+private:
+    QPixmap m_pixmap;
+};
+
 FlatButton::FlatButton(QWidget* parent)
     : QWidget(parent), m_face(new Face(this)), m_captionLabel(new QLabel(this)),
-      m_image(new QLabel(this)) {
+      m_image(new Image(this)) {
     m_face->setObjectName(QStringLiteral("shBorder"));
     m_captionLabel->setObjectName(QStringLiteral("lblCaption"));
     m_image->setObjectName(QStringLiteral("imgCurrent"));
     // Pointer input over the caption and the picture is the button's own.
     m_captionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_captionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_captionLabel->setMargin(0);
     QFont font(QStringLiteral("Verdana"));
@@ -275,7 +297,7 @@ void FlatButton::writeProperties(PropertyBag& bag) const {
 }
 
 bool FlatButton::pictureShown() const {
-    return m_image->pixmap().isNull() == false;
+    return !m_image->pixmap().isNull();
 }
 
 void FlatButton::setCaptionColour(Colour colour) {
@@ -307,8 +329,6 @@ void FlatButton::resizeLayout() {
 
     const QPixmap& shown = enabled ? m_picture : m_pictureDisabled;
     m_image->setPixmap(shown);
-    m_image->resize(shown.deviceIndependentSize().toSize());
-    m_image->setVisible(!shown.isNull());
     m_face->setFill(enabled ? m_backColor : m_borderColor);
     setBackground(enabled ? m_backColor : m_borderColor);
     m_face->setBorder(enabled ? m_borderColor : m_backColor);

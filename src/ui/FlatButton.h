@@ -95,6 +95,7 @@ protected:
 
 private:
     class Face;
+    class Image;
 
     void resizeLayout();
     void contentLayout();
@@ -108,7 +109,7 @@ private:
 
     Face* m_face;
     QLabel* m_captionLabel;
-    QLabel* m_image;
+    Image* m_image;
 
     bool m_value = false;
     std::int32_t m_borderStyle = 0;
