@@ -150,6 +150,7 @@ FlatButton::FlatButton(QWidget* parent)
     m_image->setObjectName(QStringLiteral("imgCurrent"));
     // Pointer input over the caption and the picture is the button's own.
     m_captionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_captionLabel->setTextFormat(Qt::PlainText);
     m_captionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_captionLabel->setMargin(0);
     QFont font(QStringLiteral("Verdana"));

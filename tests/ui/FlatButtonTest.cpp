@@ -271,6 +271,11 @@ TEST_F(FlatButtonTest, FaceShapesStylesAndBackground) {
     EXPECT_TRUE(is(image().pixelColor(0, 15), Hue::Black)) << "style 0 shows the left border";
 }
 
+TEST_F(FlatButtonTest, CaptionIsShownAsPlainText) {
+    button->setCaption("<br>");
+    EXPECT_FALSE(box(image(), Hue::Red).isEmpty()) << "markup is not interpreted";
+}
+
 TEST_F(FlatButtonTest, ReportsEveryChangedPropertyButCtlBackColor) {
     QStringList changed;
     QObject::connect(button, &FlatButton::PropertyChanged,
