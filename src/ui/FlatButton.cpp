@@ -406,6 +406,14 @@ void FlatButton::changeEvent(QEvent* event) {
     emit PropertyChanged(QStringLiteral("Enabled"));
 }
 
+// A window hides a button from its own Click; the grab would outlive it and take the pointer.
+void FlatButton::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (mouseGrabber() == this) {
+        leave();
+    }
+}
+
 bool FlatButton::outside(const QPointF& position) const {
     return position.x() < 0 || position.y() < 0 || position.x() > width() ||
            position.y() > height();

@@ -215,6 +215,17 @@ TEST_F(FlatButtonTest, DisablingWhileHoveredReleasesThePointer) {
     EXPECT_EQ(log, (Log{"MouseMove", "MouseOut"}));
 }
 
+TEST_F(FlatButtonTest, HidingInItsOwnClickReleasesThePointer) {
+    // The window hides its cancel button when the user clicks it.
+    QObject::connect(button, &FlatButton::Click, button, &QWidget::hide);
+    move(kInside);
+    press(kInside);
+    release(kInside);
+    EXPECT_FALSE(captured());
+    button->show();
+    EXPECT_FALSE(box(image(), Hue::Red).isEmpty()) << "shown again in ForeColor";
+}
+
 TEST_F(FlatButtonTest, PictureWithoutCaptionIsCentredAndMovesDownOnPress) {
     button->setCaption("");
     button->setPicture(square(Qt::blue));
