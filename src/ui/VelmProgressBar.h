@@ -43,7 +43,7 @@ public:
 
     // The percentage the bar shows (0 to 100).
     int percent() const;
-    // One past the last bar column, 0 when no bar is drawn.
+    // The bar end e: the bar covers columns 1 to e - 1; 0 while Value is below Min.
     int barEnd() const;
 
 protected:
