@@ -29,8 +29,15 @@ function(velmarin_library target)
 endfunction()
 
 # One test executable per *Test.cpp file in the calling folder, each registered with CTest.
+# ENVIRONMENT NAME=value adds one variable to the tests' environment (gtest_discover_tests
+# cannot pass a list through to its properties, so it is one).
 function(velmarin_tests)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "DEPENDS" ${ARGN})
+  set(properties ENVIRONMENT "VELMARIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(ARG_ENVIRONMENT)
+    string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   foreach(file IN LISTS tests)
     get_filename_component(name ${file} NAME_WE)
@@ -38,7 +45,6 @@ function(velmarin_tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     velmarin_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-      PROPERTIES ENVIRONMENT "VELMARIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties})
   endforeach()
 endfunction()
