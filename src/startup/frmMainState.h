@@ -21,7 +21,7 @@ struct frmMainState {
     bool PatchAborted = false;
     // The checksum mirror that answered last.
     std::string LastChecksumServer;
-    // Accepted staff sign-in attempts; held at its maximum rather than wrapping.
+    // Accepted staff sign-in attempts (one byte wide).
     std::uint8_t LoginAttempts = 0;
 };
 

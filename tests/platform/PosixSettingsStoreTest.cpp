@@ -30,6 +30,16 @@ TEST(PosixSettingsStore, KeepsEachApplicationInItsOwnPrivateFile) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(PosixSettingsStore, ValuesReadBackAsTheyWereSaved) {
+    ScratchFolder folder;
+    PosixSettingsStore store(folder.path("config"));
+    for (const std::string value :
+         {" leading", "trailing\t", "\"quoted\"", "'single'", "", "a \"b\" c"}) {
+        ASSERT_TRUE(store.saveSetting("Velmarin", "Settings", "Value", value));
+        EXPECT_EQ(store.getSetting("Velmarin", "Settings", "Value", "?"), value);
+    }
+}
+
 TEST(PosixSettingsStore, MakesAnExistingFilePrivate) {
     ScratchFolder folder;
     const std::string file = folder.write("config/Velmarin.ini", "[Settings]\r\nVm=0\r\n");

@@ -23,7 +23,7 @@ PosixProcessInfo::PosixProcessInfo(OwnVersion version)
 std::string PosixProcessInfo::installPath() const {
     const std::size_t slash = m_path.rfind('/');
     if (slash == std::string::npos)
-        return {};
+        return "."; // without /proc: the current folder, never the file-system root
     return slash == 0 ? "/" : m_path.substr(0, slash);
 }
 

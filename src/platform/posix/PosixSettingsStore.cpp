@@ -17,6 +17,17 @@ std::string defaultFolder() {
     return home.empty() ? std::string() : home + "/.config";
 }
 
+// The reader trims blanks and removes one pair of quotes; a value that would lose either is
+// stored inside a pair of quotes of its own so that it reads back as it was saved.
+std::string quotedWhereNeeded(const std::string& value) {
+    const auto special = [](char c) {
+        return c == ' ' || c == '\t' || c == '"' || c == '\'';
+    };
+    if (!value.empty() && (special(value.front()) || special(value.back())))
+        return '"' + value + '"';
+    return value;
+}
+
 } // namespace
 
 PosixSettingsStore::PosixSettingsStore(std::string folder)
@@ -41,7 +52,7 @@ bool PosixSettingsStore::saveSetting(const std::string& application, const std::
         return false;
     const bool privateBits = ::fchmod(fd, 0600) == 0;
     ::close(fd);
-    return privateBits && m_profiles.writeString(section, key, value, file);
+    return privateBits && m_profiles.writeString(section, key, quotedWhereNeeded(value), file);
 }
 
 std::string PosixSettingsStore::getSetting(const std::string& application,
