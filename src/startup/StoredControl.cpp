@@ -40,13 +40,16 @@ void StoredControl::setForeColor(std::uint32_t colour) {
     report("ForeColor", std::to_string(colour));
 }
 
+// The progress bar's own rules, so that what a test reads back is what the bar would hold.
 void StoredControl::setMax(long max) {
-    m_max = max;
+    m_max = max > 0 ? max : 1;
+    if (m_value > m_max)
+        m_value = m_max;
     report("Max", std::to_string(max));
 }
 
 void StoredControl::setValue(long value) {
-    m_value = value;
+    m_value = value > m_max ? m_max : value;
     report("Value", std::to_string(value));
 }
 

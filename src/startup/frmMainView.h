@@ -24,7 +24,7 @@ public:
     virtual void setForeColor(std::uint32_t colour) = 0;
 };
 
-// VelmProgressBar.
+// VelmProgressBar: Min is 0; a Max of 0 or less becomes 1; Value is lowered to Max.
 class ProgressBarControl {
 public:
     virtual ~ProgressBarControl() = default;
@@ -53,6 +53,8 @@ public:
     virtual void setCaption(const std::string& caption) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool visible() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
 };
 
 class FrameControl {
