@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     PosixClock clock;
     PosixFolders folders;
 
+    // Read at start so that a broken override stops the launcher before it touches anything;
+    // the update engine takes it from here.
     Deployment deployment;
     try {
         deployment = deploymentFromEnvironment(profiles);

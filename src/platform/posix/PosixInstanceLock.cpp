@@ -54,8 +54,9 @@ bool PosixInstanceLock::anotherInstanceRunning() {
     if (m_fd >= 0)
         return false;
     // O_CLOEXEC: the game client that the launcher starts must not inherit the lock, or the
-    // next launcher would see the client as a running launcher.
-    const int fd = ::open(lockFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // next launcher would see the client as a running launcher. O_NOFOLLOW: a link planted in
+    // a shared temporary folder is not followed.
+    const int fd = ::open(lockFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false; // an unusable lock folder must not keep the launcher from starting
     int rc;
