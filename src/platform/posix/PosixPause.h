@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/Pause.h"
+
+namespace velmarin {
+
+class PosixPause : public Pause {
+public:
+    void pause(int milliseconds) override;
+};
+
+} // namespace velmarin
