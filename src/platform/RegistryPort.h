@@ -9,6 +9,7 @@ namespace velmarin {
 namespace reg {
 constexpr std::uint32_t CurrentUser = 0x80000001u;
 constexpr std::uint32_t LocalMachine = 0x80000002u;
+constexpr std::uint32_t Users = 0x80000003u;
 constexpr std::uint32_t Dword = 4; // 32-bit little-endian number
 constexpr std::int32_t Success = 0;
 } // namespace reg
