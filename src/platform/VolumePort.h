@@ -5,7 +5,8 @@
 
 namespace velmarin {
 
-// Raw access to the volume that holds a path, for telling its file system apart.
+// Raw access to the volume that holds a path, for telling its file system apart. (On Windows
+// the volume is the raw device of the path's drive letter, its first character.)
 class VolumePort {
 public:
     virtual ~VolumePort() = default;

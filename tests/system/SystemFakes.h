@@ -5,15 +5,12 @@
 #include "platform/ProfileStrings.h"
 #include "platform/ProgramExit.h"
 #include "platform/SecurityPort.h"
-#include "platform/UserManagementPort.h"
 
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gmock/gmock.h>
 
 namespace velmarin::test {
 
