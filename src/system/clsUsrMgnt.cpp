@@ -58,15 +58,21 @@ bool clsUsrMgnt::outcome(std::uint32_t status, const std::string& success,
 }
 
 bool clsUsrMgnt::outcome(bool succeeded, const std::string& success, const std::string& operation) {
-    return outcome(succeeded ? netstatus::Success : m_users.lastError(), success, operation);
+    // A failed call reports its last error as it is, even a 0 that would read as success.
+    if (succeeded) {
+        complete(success);
+        return true;
+    }
+    fail(m_users.lastError(), operation);
+    return false;
 }
 
 template <class Result, class Body>
 Result clsUsrMgnt::guarded(const char* operation, Result fallback, Body body) {
     try {
         return body();
-    } catch (const NumberedError& error) {
-        fail(static_cast<std::uint32_t>(error.number()), operation);
+    } catch (const NumberedError& raised) {
+        fail(static_cast<std::uint32_t>(raised.number()), operation);
         return fallback;
     }
 }

@@ -230,13 +230,18 @@ TEST_F(UserManagementTest, ProfileHiveAndRunAsPassTheirConstants) {
         .WillOnce(Return(true))
         .WillOnce(Return(false));
 
+    EXPECT_CALL(users, unloadUserProfile(7, 9)).WillOnce(Return(false));
+
     EXPECT_TRUE(cUser.User_LoadProfile("ann", 7, 0, "ignored"));
+    EXPECT_FALSE(cUser.User_UnloadProfile(7, 9)); // failed, whatever the last error says
     EXPECT_FALSE(cUser.User_LoadHive(reg::Users, "Hive", "/p"));
     EXPECT_TRUE(cUser.User_RunAs("ann", "pw", "DOM", "cmd"));
     EXPECT_FALSE(cUser.User_RunAs("ann", "pw", "DOM", "cmd")); // failure: no event
-    EXPECT_THAT(events, ElementsAre("complete: The Profile for user: ann was loaded successfully.",
-                                    "error: An unknown error has occured. Error# 5 | User_LoadHive",
-                                    "complete: The Application: cmd launched successfully."));
+    EXPECT_THAT(events,
+                ElementsAre("complete: The Profile for user: ann was loaded successfully.",
+                            "error: An unknown error has occured. Error# 0 | User_UnloadProfile",
+                            "error: An unknown error has occured. Error# 5 | User_LoadHive",
+                            "complete: The Application: cmd launched successfully."));
 }
 
 TEST_F(UserManagementTest, NamesAreCutAtTheirFirstNul) {
