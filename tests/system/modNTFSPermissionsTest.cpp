@@ -5,9 +5,11 @@
 #include "support/TempFolder.h"
 #include "system/SystemFakes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include <gmock/gmock.h>
@@ -223,6 +225,30 @@ TEST_F(GrantTest, ObjectsItCannotOrMustNotChangeAreLeftAlone) {
     GrantFolderAccess(security, "Nobody", kFolder, kGenericAll);
 
     EXPECT_THAT(security.writes, IsEmpty());
+}
+
+TEST_F(GrantTest, AnyListKeepsTheOthersInOrderAndEndsWithTheTwoNewEntries) {
+    std::mt19937 random(20261212);
+    const std::vector<Sid> sids{kUsers, kAdministrators, kSystem,
+                                Sid{1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Ace> entries(random() % 12 + 1);
+        for (Ace& entry : entries) {
+            entry = Ace{static_cast<std::uint8_t>(random() % 2),
+                        static_cast<std::uint8_t>(random() % 16),
+                        static_cast<std::uint32_t>(random()), sids[random() % sids.size()]};
+        }
+        holds(kFolder, aclOf(entries));
+
+        GrantFolderAccess(security, "Users", kFolder, kGenericAll);
+
+        std::vector<Ace> expected;
+        std::copy_if(entries.begin(), entries.end(), std::back_inserter(expected),
+                     [](const Ace& entry) { return entry.sid != kUsers; });
+        expected.push_back(kUsersObjects);
+        expected.push_back(kUsersFolders);
+        ASSERT_THAT(entriesOf(kFolder), ElementsAreArray(expected)) << "round " << round;
+    }
 }
 
 // ---- The grant over the launcher's folders ------------------------------------------------
