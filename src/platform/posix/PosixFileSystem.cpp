@@ -1,0 +1,207 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include "codec/NumberedError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace velmarin {
+
+namespace fs = std::filesystem;
+
+std::int32_t classicFileErrorNumber(int errnoValue, bool fileInExistingFolder) {
+    switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR: // a part of the path is not a folder: the path is not there
+        return fileInExistingFolder ? err::FileNotFound : err::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case ETXTBSY:
+        return err::PermissionDenied;
+    default:
+        return err::PathFileAccessError;
+    }
+}
+
+namespace {
+
+bool parentFolderExists(const std::string& path) {
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty())
+        parent = ".";
+    return fs::is_directory(parent, ec);
+}
+
+[[noreturn]] void raiseForFile(int errnoValue, const std::string& path, const char* source) {
+    throw NumberedError::runtime(classicFileErrorNumber(errnoValue, parentFolderExists(path)),
+                                 source);
+}
+
+[[noreturn]] void raiseForFolder(int errnoValue, const char* source) {
+    throw NumberedError::runtime(classicFileErrorNumber(errnoValue, false), source);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    // Closes now so that a failure of the final write-back is seen.
+    int close() {
+        int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+std::vector<std::string> listEntries(const std::string& folder, bool folders, const char* source) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        raiseForFolder(ec.value(), source);
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        // Links count as what they point to, as the classic listing shows them.
+        bool isFolder = it->is_directory(typeError);
+        if (isFolder == folders)
+            names.push_back(it->path().filename().string());
+    }
+    if (ec)
+        raiseForFolder(ec.value(), source);
+    return names;
+}
+
+} // namespace
+
+bool PosixFileSystem::fileExists(const std::string& path) const {
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+bool PosixFileSystem::folderExists(const std::string& path) const {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+std::int64_t PosixFileSystem::fileLength(const std::string& path) const {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        raiseForFile(errno, path, "fileLength");
+    if (S_ISDIR(info.st_mode))
+        throw NumberedError::runtime(err::FileNotFound, "fileLength");
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+void PosixFileSystem::createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0)
+        raiseForFolder(errno, "createFolder");
+}
+
+void PosixFileSystem::deleteFile(const std::string& path) {
+    // unlink does not look at the file's own mode, so read-only files go too.
+    if (::unlink(path.c_str()) != 0)
+        raiseForFile(errno, path, "deleteFile");
+}
+
+void PosixFileSystem::deleteFolder(const std::string& path) {
+    std::error_code ec;
+    fs::file_status own = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(own))
+        raiseForFolder(ENOENT, "deleteFolder");
+    if (fs::is_symlink(own)) {
+        // Only the link goes; what it points to is not ours to delete.
+        if (!fs::is_directory(path, ec))
+            raiseForFolder(ENOENT, "deleteFolder");
+        if (::unlink(path.c_str()) != 0)
+            raiseForFolder(errno, "deleteFolder");
+        return;
+    }
+    if (!fs::is_directory(own))
+        raiseForFolder(ENOENT, "deleteFolder");
+    fs::remove_all(path, ec);
+    if (ec)
+        raiseForFolder(ec.value(), "deleteFolder");
+}
+
+std::vector<std::string> PosixFileSystem::listFiles(const std::string& folder) const {
+    return listEntries(folder, false, "listFiles");
+}
+
+std::vector<std::string> PosixFileSystem::listFolders(const std::string& folder) const {
+    return listEntries(folder, true, "listFolders");
+}
+
+std::string PosixFileSystem::readFile(const std::string& path) const {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        raiseForFile(errno, path, "readFile");
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseForFile(errno, path, "readFile");
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+void PosixFileSystem::writeFile(const std::string& path, const std::string& bytes) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        raiseForFile(errno, path, "writeFile");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseForFile(errno, path, "writeFile");
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (fd.close() != 0)
+        raiseForFile(errno, path, "writeFile");
+}
+
+void PosixFileSystem::copyFile(const std::string& source, const std::string& target) {
+    if (!fileExists(source))
+        raiseForFile(ENOENT, source, "copyFile");
+    std::error_code ec;
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        raiseForFile(ec.value(), target, "copyFile");
+}
+
+void PosixFileSystem::replaceFile(const std::string& source, const std::string& target) {
+    // One rename: readers see the old file or the new one, never a mix, and the target's own
+    // mode does not matter.
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return;
+    int error = errno;
+    const std::string& missing = (error == ENOENT && !parentFolderExists(target)) ? target : source;
+    raiseForFile(error, missing, "replaceFile");
+}
+
+} // namespace velmarin

@@ -1,0 +1,201 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include "codec/NumberedError.h"
+#include "support/ParamName.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace velmarin {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+void touch(const std::string& path, const std::string& bytes = "x") {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root / "folder/sub");
+        touch(root / "folder/file.txt", "hello");
+    }
+
+    test::TempFolder root;
+    PosixFileSystem files;
+};
+
+// ---- Error numbers ------------------------------------------------------------------------
+
+struct ErrnoCase {
+    std::string name;
+    int errnoValue;
+    bool fileInExistingFolder;
+    std::int32_t number;
+    friend void PrintTo(const ErrnoCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ClassicFileErrorNumber : public ::testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(ClassicFileErrorNumber, MapsTheSystemError) {
+    EXPECT_EQ(classicFileErrorNumber(GetParam().errnoValue, GetParam().fileInExistingFolder),
+              GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errnos, ClassicFileErrorNumber,
+                         ::testing::Values(ErrnoCase{"MissingFile", ENOENT, true, 53},
+                                           ErrnoCase{"MissingPath", ENOENT, false, 76},
+                                           ErrnoCase{"PartIsNoFolder", ENOTDIR, false, 76},
+                                           ErrnoCase{"Denied", EACCES, true, 70},
+                                           ErrnoCase{"NotPermitted", EPERM, true, 70},
+                                           ErrnoCase{"Busy", EBUSY, true, 70},
+                                           ErrnoCase{"TextBusy", ETXTBSY, true, 70},
+                                           ErrnoCase{"Exists", EEXIST, true, 75},
+                                           ErrnoCase{"OtherDevice", EXDEV, true, 75},
+                                           ErrnoCase{"DiskFull", ENOSPC, false, 75},
+                                           ErrnoCase{"Io", EIO, true, 75}),
+                         test::ParamName());
+
+struct FailingCall {
+    std::string name;
+    std::function<void(PosixFileSystem&, const test::TempFolder&)> call;
+    std::int32_t number;
+    friend void PrintTo(const FailingCall& row, std::ostream* out) { *out << row.name; }
+};
+
+class FailingCalls : public PosixFileSystemTest,
+                     public ::testing::WithParamInterface<FailingCall> {};
+
+TEST_P(FailingCalls, RaiseTheClassicNumber) {
+    try {
+        GetParam().call(files, root);
+        FAIL() << "no error raised";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), GetParam().number);
+        EXPECT_EQ(error.description(), runtimeErrorDescription(GetParam().number));
+    }
+}
+
+using Files = PosixFileSystem&;
+using Root = const test::TempFolder&;
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailingCalls,
+    ::testing::Values(
+        FailingCall{"ReadMissingFile", [](Files f, Root r) { f.readFile(r / "folder/none"); }, 53},
+        FailingCall{"ReadInMissingFolder", [](Files f, Root r) { f.readFile(r / "none/x"); }, 76},
+        FailingCall{"LengthOfMissingFile", [](Files f, Root r) { f.fileLength(r / "none.txt"); },
+                    53},
+        FailingCall{"DeleteMissingFile", [](Files f, Root r) { f.deleteFile(r / "folder/none"); },
+                    53},
+        FailingCall{"DeleteFileThatIsAFolder", [](Files f, Root r) { f.deleteFile(r / "folder"); },
+                    75},
+        FailingCall{"CreateUnderMissingParent",
+                    [](Files f, Root r) { f.createFolder(r / "none/new"); }, 76},
+        FailingCall{"CreateExisting", [](Files f, Root r) { f.createFolder(r / "folder"); }, 75},
+        FailingCall{"ListMissingFolder", [](Files f, Root r) { f.listFiles(r / "none"); }, 76},
+        FailingCall{"ListAFile", [](Files f, Root r) { f.listFolders(r / "folder/file.txt"); }, 76},
+        FailingCall{"DeleteMissingFolder", [](Files f, Root r) { f.deleteFolder(r / "none"); }, 76},
+        FailingCall{"DeleteFolderThatIsAFile",
+                    [](Files f, Root r) { f.deleteFolder(r / "folder/file.txt"); }, 76},
+        FailingCall{"CopyMissingSource",
+                    [](Files f, Root r) { f.copyFile(r / "folder/none", r / "copy"); }, 53},
+        FailingCall{"WriteInMissingFolder",
+                    [](Files f, Root r) { f.writeFile(r / "none/x", "bytes"); }, 76},
+        FailingCall{
+            "ReplaceWithMissingSource",
+            [](Files f, Root r) { f.replaceFile(r / "folder/none", r / "folder/file.txt"); }, 53},
+        FailingCall{"ReplaceIntoMissingFolder",
+                    [](Files f, Root r) { f.replaceFile(r / "folder/file.txt", r / "none/x"); },
+                    76},
+        FailingCall{"ReplaceAFolder",
+                    [](Files f, Root r) { f.replaceFile(r / "folder/file.txt", r / "folder/sub"); },
+                    75}),
+    test::ParamName());
+
+// ---- What the calls do --------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, ExistenceAndListingsTellFilesFromFolders) {
+    fs::create_directory_symlink(root / "folder/sub", root / "folder/link-to-sub");
+    fs::create_symlink(root / "folder/file.txt", root / "folder/link-to-file");
+
+    EXPECT_TRUE(files.fileExists(root / "folder/file.txt"));
+    EXPECT_FALSE(files.fileExists(root / "folder"));
+    EXPECT_FALSE(files.fileExists(root / "folder/none"));
+    EXPECT_TRUE(files.folderExists(root / "folder/link-to-sub"));
+    EXPECT_FALSE(files.folderExists(root / "folder/file.txt"));
+    EXPECT_THAT(files.listFiles(root / "folder"), UnorderedElementsAre("file.txt", "link-to-file"));
+    EXPECT_THAT(files.listFolders(root / "folder"), UnorderedElementsAre("sub", "link-to-sub"));
+    EXPECT_EQ(files.separator(), '/');
+}
+
+TEST_F(PosixFileSystemTest, WriteAndReadKeepEveryByte) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    files.writeFile(root / "bytes.bin", bytes + bytes);
+    files.writeFile(root / "bytes.bin", bytes); // truncates
+    EXPECT_EQ(files.readFile(root / "bytes.bin"), bytes);
+    EXPECT_EQ(files.fileLength(root / "bytes.bin"), 256);
+}
+
+TEST_F(PosixFileSystemTest, DeleteFileRemovesReadOnlyFiles) {
+    fs::permissions(root / "folder/file.txt", fs::perms::owner_read | fs::perms::group_read);
+    files.deleteFile(root / "folder/file.txt");
+    EXPECT_FALSE(fs::exists(root / "folder/file.txt"));
+}
+
+TEST_F(PosixFileSystemTest, DeleteFolderRemovesEverythingButWhatALinkPointsTo) {
+    fs::create_directories(root / "outside");
+    touch(root / "outside/kept");
+    fs::create_directories(root / "folder/sub/deeper");
+    touch(root / "folder/sub/deeper/f");
+    fs::create_directory_symlink(root / "outside", root / "folder/sub/link");
+    fs::create_directory_symlink(root / "outside", root / "top-link");
+
+    files.deleteFolder(root / "folder");
+    files.deleteFolder(root / "top-link");
+
+    EXPECT_FALSE(fs::exists(root / "folder"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "top-link")));
+    EXPECT_TRUE(fs::exists(root / "outside/kept"));
+}
+
+TEST_F(PosixFileSystemTest, CopyOverwritesAndKeepsTheSource) {
+    touch(root / "target", "old contents");
+    files.copyFile(root / "folder/file.txt", root / "target");
+    EXPECT_EQ(files.readFile(root / "target"), "hello");
+    EXPECT_TRUE(fs::exists(root / "folder/file.txt"));
+}
+
+TEST_F(PosixFileSystemTest, ReplaceRenamesOverAReadOnlyTarget) {
+    touch(root / "target", "old");
+    fs::permissions(root / "target", fs::perms::owner_read);
+    ino_t sourceInode = inodeOf(root / "folder/file.txt");
+
+    files.replaceFile(root / "folder/file.txt", root / "target");
+
+    EXPECT_EQ(inodeOf(root / "target"), sourceInode); // the same file, moved: one rename
+    EXPECT_EQ(files.readFile(root / "target"), "hello");
+    EXPECT_FALSE(fs::exists(root / "folder/file.txt"));
+}
+
+} // namespace
+} // namespace velmarin
