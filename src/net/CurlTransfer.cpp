@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -159,7 +160,7 @@ public:
     }
 
     const std::string& header() const {
-        if (!m_headerComplete && m_done && m_result != CURLE_OK)
+        if (!m_headerComplete && m_done)
             raise("GetHeader");
         return m_header;
     }
@@ -322,6 +323,11 @@ private:
 
     void finish(CURLcode result) {
         m_result = result;
+        if (result == CURLE_OK && !m_headerComplete) {
+            // A closed connection may look like a clean end to libcurl even mid-header.
+            m_result = CURLE_WEIRD_SERVER_REPLY;
+            std::snprintf(m_error, sizeof m_error, "%s", "the answer ended inside its header");
+        }
         m_done = true;
         detach();
     }

@@ -2,13 +2,13 @@
 
 #include "codec/NumberedError.h"
 #include "support/ParamName.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,28 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Misbehaviour;
+using test::patternBytes;
 using test::TestHttpServer;
 using test::TestReply;
-
-std::string patternBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
-
-// An address on which nothing listens: connections are refused at once.
-std::string refusedUrl() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
-}
 
 class CurlTransferTest : public testing::Test {
 protected:
@@ -99,7 +80,7 @@ TEST_P(CurlTransferNoAnswer, OpenUrlRaisesANumberedError) {
     server.serve("/silent", TestReply{200, "", Misbehaviour::NeverAnswer});
     inet.setRequestTimeout(300ms);
     const NoAnswerRow& row = GetParam();
-    const std::string url = row.url == "refused"  ? refusedUrl()
+    const std::string url = row.url == "refused"  ? TestHttpServer::refusedUrl("/file.bin")
                             : row.url == "silent" ? server.url("/silent")
                                                   : row.url;
     const auto started = std::chrono::steady_clock::now();
@@ -171,7 +152,7 @@ TEST_F(CurlTransferTest, StatusLineReadsHttp11ForAnHttp10Server) {
 }
 
 TEST_F(CurlTransferTest, GetHeaderRaisesWhenNoAnswerCame) {
-    executeAndWait(refusedUrl());
+    executeAndWait(TestHttpServer::refusedUrl("/file.bin"));
     EXPECT_THROW(inet.GetHeader(), NumberedError);
     std::string chunk = "stale";
     inet.GetChunk(1024, chunk);

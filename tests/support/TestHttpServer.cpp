@@ -1,5 +1,7 @@
 #include "support/TestHttpServer.h"
 
+#include "support/TestFiles.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -43,19 +45,6 @@ std::string reasonFor(int status) {
     default:
         return "Unknown";
     }
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw std::runtime_error("test server cannot read " + path);
-    std::string bytes;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
 }
 
 std::string_view nextLine(std::string_view& rest) {
@@ -183,8 +172,7 @@ private:
         response.status = route.reply.status;
         for (const auto& [name, value] : route.reply.headers)
             response.set_header(name, value);
-        std::string body =
-            route.filePath.empty() ? route.reply.body : readWholeFile(route.filePath);
+        std::string body = route.filePath.empty() ? route.reply.body : readBytes(route.filePath);
         // An open range "bytes=N-" is answered the way web servers do: 206 and the rest.
         const std::string range = request.get_header_value("Range");
         if (route.reply.status == 200 && range.rfind("bytes=", 0) == 0 && range.back() == '-') {
@@ -346,6 +334,18 @@ void TestHttpServer::serve(const std::string& path, TestReply reply) {
 
 void TestHttpServer::serveFile(const std::string& path, const std::string& filePath) {
     m_impl->setRoute(path, Route{TestReply{}, filePath});
+}
+
+std::string TestHttpServer::refusedUrl(const std::string& path) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + path;
 }
 
 std::string TestHttpServer::url(const std::string& path) const {

@@ -63,6 +63,8 @@ public:
     void serveFile(const std::string& path, const std::string& filePath);
 
     std::string url(const std::string& path) const;
+    // An address on 127.0.0.1 where nothing listens: connections are refused at once.
+    static std::string refusedUrl(const std::string& path);
     std::vector<RecordedRequest> requests() const;
     void stop();
 
