@@ -118,6 +118,10 @@ void FileDownloader::setYield(std::function<void()> yield) {
 
 void FileDownloader::Cancel() {
     m_cancel = true;
+    // GetChunk waits for a full chunk; ending the transfer lets it return now, so a stalled
+    // server cannot hold the Abort button up for the whole time-out.
+    if (m_readingBody)
+        m_inet->Cancel();
 }
 
 void FileDownloader::yield() {
@@ -241,6 +245,7 @@ void FileDownloader::writeBody(const std::string& localPath, Download& download)
     try {
         createFolderOf(localPath);
         file.open(localPath);
+        m_readingBody = true;
         do {
             m_inet->GetChunk(kChunkSize, m_chunk);
             const auto length = static_cast<std::int64_t>(m_chunk.size());
@@ -257,8 +262,10 @@ void FileDownloader::writeBody(const std::string& localPath, Download& download)
             reportProgress(download);
             yield();
         } while (m_chunk.size() > 1);
+        m_readingBody = false;
         file.close();
     } catch (const NumberedError& error) {
+        m_readingBody = false;
         raiseError("Cannot write file to disk.\r\rError " + std::to_string(error.number()) + ": " +
                    error.description());
         m_cancel = true;

@@ -49,6 +49,7 @@ private:
     const DiskSpace& m_diskSpace;
     std::function<void()> m_yield;
     bool m_cancel = false;
+    bool m_readingBody = false;
     std::string m_chunk;
     std::string m_progressText;
     std::int64_t m_progressValue = -1;

@@ -1,5 +1,6 @@
 #include "net/FileDownloader.h"
 
+#include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
 #include "support/ParamName.h"
 #include "support/TestFiles.h"
@@ -268,6 +269,24 @@ TEST_F(FileDownloaderTest, CancelDuringTheChunkLoopDeletesThePartialFile) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(FileDownloaderTest, CancelWhileAChunkIsAwaitedTakesEffectAtOnce) {
+    TestReply stalling(200, patternBytes(4096), Misbehaviour::Trickle);
+    stalling.tricklePiece = 512;
+    stalling.trickleDelay = 10s;
+    server.serve("/file.bin", stalling);
+    int yields = 0;
+    downloader.setYield([&] {
+        if (++yields == 20)
+            downloader.Cancel();
+    });
+    const fs::path target = folder / "f";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(downloader.DownloadFile(server.url("/file.bin"), target.string()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(log, std::vector<std::string>{"event:Getting file information"});
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(FileDownloaderTest, NotEnoughFreeSpace) {
     server.serve("/file.bin", TestReply(200, patternBytes(2000)));
     disk.bytes = 1999;
@@ -322,6 +341,89 @@ TEST_F(FileDownloaderTest, ASecondDownloadOnTheSameInstanceStartsClean) {
     EXPECT_TRUE(downloader.DownloadFile(server.url("/a"), (folder / "c").string()));
     EXPECT_EQ(std::count(log.begin(), log.end(), "complete"), 2);
 }
+
+// Header blocks no HTTP server sends, and errors raised by the transfer, through a scripted
+// transfer.
+class ScriptedTransfer : public InternetTransfer {
+public:
+    std::string header;
+    std::int32_t contentLengthError = 0;
+
+    void setURL(const std::string& url) override { m_url = url; }
+    std::string URL() const override { return m_url; }
+    void setUserName(const std::string&) override {}
+    void setPassword(const std::string&) override {}
+    void setRequestTimeout(std::chrono::milliseconds) override {}
+    void setYield(std::function<void()>) override {}
+    std::string OpenURL(const std::string&) override { return {}; }
+    void Execute(const std::string&, const std::string&, const std::string&) override {}
+    bool StillExecuting() override { return false; }
+    std::string GetHeader() override { return header; }
+    std::string GetHeader(const std::string&) override {
+        if (contentLengthError != 0)
+            throw NumberedError::runtime(contentLengthError, "GetHeader");
+        return "";
+    }
+    void GetChunk(std::size_t, std::string& chunk) override { chunk.clear(); }
+    void Cancel() override {}
+
+private:
+    std::string m_url;
+};
+
+struct ScriptedRow {
+    std::string name;
+    std::string header;
+    std::int32_t contentLengthError;
+    std::vector<std::string> log;
+    friend std::ostream& operator<<(std::ostream& out, const ScriptedRow& row) {
+        return out << row.name;
+    }
+};
+
+class FileDownloaderScripted : public testing::TestWithParam<ScriptedRow> {};
+
+TEST_P(FileDownloaderScripted, Events) {
+    auto transfer = std::make_unique<ScriptedTransfer>();
+    transfer->header = GetParam().header;
+    transfer->contentLengthError = GetParam().contentLengthError;
+    FakeDiskSpace disk;
+    FileDownloader downloader(std::move(transfer), disk);
+    std::vector<std::string> log;
+    downloader.events.DownloadErrors = [&](const std::string& m) {
+        log.push_back("error:" + m);
+    };
+    downloader.events.DowloadComplete = [&] {
+        log.push_back("complete");
+    };
+    EXPECT_TRUE(downloader.DownloadFile("http://h/f", "relative-never-written"));
+    EXPECT_EQ(log, GetParam().log);
+    EXPECT_TRUE(disk.asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileDownloaderScripted,
+    testing::Values(ScriptedRow{"LineBreakAfterTheNinthCharacter",
+                                "HTTP/1.1 \r\n",
+                                0,
+                                {"error:Cannot establish connection."}},
+                    ScriptedRow{"EmptyBlock",
+                                "",
+                                0,
+                                {"error:The server returned the following response:\r\r<nothing>"}},
+                    ScriptedRow{"NoCarriageReturn",
+                                "HTTP/1.1 302 Found",
+                                0,
+                                {"error:The server returned the following response:\r\r<nothing>"}},
+                    ScriptedRow{"SubscriptErrorPassesUnreported",
+                                "HTTP/1.1 200 OK\r\n",
+                                err::SubscriptOutOfRange,
+                                {"complete"}},
+                    ScriptedRow{"OtherErrorReported",
+                                "HTTP/1.1 200 OK\r\n",
+                                err::TypeMismatch,
+                                {"error:Error: Type mismatch occurred.", "complete"}}),
+    test::ParamName());
 
 } // namespace
 } // namespace velmarin
