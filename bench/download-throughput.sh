@@ -11,6 +11,8 @@ build=${1:-build}
 bench="$build/bench/DownloadBench"
 nginx=/usr/sbin/nginx
 runs=3
+# Loopback traffic must not go through a proxy of the environment.
+export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 [ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target DownloadBench)" >&2; exit 1; }
 [ -x "$nginx" ] || { echo "nginx is not installed" >&2; exit 1; }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,8 @@ class ScriptedTransfer : public InternetTransfer {
 public:
     std::string header;
     std::int32_t contentLengthError = 0;
+    std::string contentLength;
+    std::string body;
 
     void setURL(const std::string& url) override { m_url = url; }
     std::string URL() const override { return m_url; }
@@ -362,13 +365,17 @@ public:
     std::string GetHeader(const std::string&) override {
         if (contentLengthError != 0)
             throw NumberedError::runtime(contentLengthError, "GetHeader");
-        return "";
+        return contentLength;
     }
-    void GetChunk(std::size_t, std::string& chunk) override { chunk.clear(); }
+    void GetChunk(std::size_t size, std::string& chunk) override {
+        chunk = body.substr(std::min(m_at, body.size()), size);
+        m_at += chunk.size();
+    }
     void Cancel() override {}
 
 private:
     std::string m_url;
+    std::size_t m_at = 0;
 };
 
 struct ScriptedRow {
@@ -399,6 +406,24 @@ TEST_P(FileDownloaderScripted, Events) {
     EXPECT_TRUE(downloader.DownloadFile("http://h/f", "relative-never-written"));
     EXPECT_EQ(log, GetParam().log);
     EXPECT_TRUE(disk.asked.empty());
+}
+
+TEST(FileDownloaderScriptedTest, MoreBytesThanAnnouncedAreRefused) {
+    auto transfer = std::make_unique<ScriptedTransfer>();
+    transfer->header = "HTTP/1.1 200 OK\r\n";
+    transfer->contentLength = "1500";
+    transfer->body = patternBytes(2500);
+    FakeDiskSpace disk;
+    FileDownloader downloader(std::move(transfer), disk);
+    std::vector<std::string> log;
+    downloader.events.DownloadErrors = [&](const std::string& m) {
+        log.push_back(m);
+    };
+    const fs::path target =
+        fs::temp_directory_path() / ("velmarin-fd-long-" + std::to_string(::getpid()));
+    EXPECT_FALSE(downloader.DownloadFile("http://h/f", target.string()));
+    EXPECT_EQ(log, std::vector<std::string>{"The connection with the server was reset."});
+    EXPECT_FALSE(fs::exists(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(
