@@ -6,6 +6,7 @@
 #include "support/TestHttpServer.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -62,6 +63,16 @@ TEST_F(CurlTransferTest, OpenUrlReturnsTheBodyWhateverTheStatus) {
     EXPECT_EQ(inet.OpenURL(server.url("/broken")), "<html>sorry</html>");
     EXPECT_EQ(inet.OpenURL(server.url("/odd")), "odd");
     EXPECT_EQ(inet.OpenURL(server.url("/missing")), "Not Found");
+}
+
+TEST_F(CurlTransferTest, OpenUrlFetchesAServedFileAsItIsNow) {
+    const std::string path = testing::TempDir() + "velmarin-check.dat";
+    test::writeBytes(path, "Pass");
+    server.serveFile("/check.dat", path);
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Pass");
+    test::writeBytes(path, "Fail");
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Fail");
+    std::remove(path.c_str());
 }
 
 struct NoAnswerRow {
