@@ -154,11 +154,11 @@ TEST_F(CurlTransferTest, ABodyLargerThanTheBufferArrivesWhole) {
     EXPECT_EQ(first + readWholeBody(), body);
 }
 
-TEST_F(CurlTransferTest, StatusLineReadsHttp11ForAnHttp10Server) {
-    // The raw listener answers an unknown status on a 1.1 status line; the normalised line
-    // must keep the code at characters 10 to 12 either way.
-    server.serve("/odd", TestReply{299, "x"});
-    executeAndWait(server.url("/odd"));
+TEST_F(CurlTransferTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
+    TestReply old(299, "x");
+    old.version = "HTTP/1.0";
+    server.serve("/old", old);
+    executeAndWait(server.url("/old"));
     EXPECT_EQ(inet.GetHeader().substr(0, 22), "HTTP/1.1 299 Unknown\r\n");
 }
 

@@ -59,7 +59,7 @@ struct Route {
     std::string filePath;
     bool raw() const {
         return reply.misbehaviour != Misbehaviour::None || reply.ignoreRange ||
-               !httplibKnows(reply.status);
+               reply.version != "HTTP/1.1" || !httplibKnows(reply.status);
     }
 };
 
@@ -277,8 +277,8 @@ private:
     }
 
     void misbehave(int connection, const TestReply& reply) {
-        const std::string statusLine =
-            "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonFor(reply.status) + "\r\n";
+        const std::string statusLine = reply.version + " " + std::to_string(reply.status) + " " +
+                                       reasonFor(reply.status) + "\r\n";
         std::string head = statusLine;
         for (const auto& [name, value] : reply.headers)
             head += name + ": " + value + "\r\n";

@@ -34,6 +34,8 @@ struct TestReply {
     std::chrono::milliseconds trickleDelay{2};
     // Answers 200 with the whole body even when a "Range" was asked for.
     bool ignoreRange = false;
+    // The protocol on the status line; another than "HTTP/1.1" makes the reply raw.
+    std::string version = "HTTP/1.1";
     // Extra header lines, "Name" -> "value".
     std::map<std::string, std::string> headers;
 };
