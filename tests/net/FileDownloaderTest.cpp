@@ -288,6 +288,21 @@ TEST_F(FileDownloaderTest, CancelWhileAChunkIsAwaitedTakesEffectAtOnce) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(FileDownloaderTest, ABodyThatStallsEndsAfterTheTimeOut) {
+    TestReply stalling(200, patternBytes(4096), Misbehaviour::Trickle);
+    stalling.tricklePiece = 1500;
+    stalling.trickleDelay = 10s;
+    server.serve("/file.bin", stalling);
+    downloader.Inet().setRequestTimeout(300ms);
+    const fs::path target = folder / "f";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(downloader.DownloadFile(server.url("/file.bin"), target.string()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(log, (std::vector<std::string>{"event:Getting file information",
+                                             "error:The connection with the server was reset."}));
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(FileDownloaderTest, NotEnoughFreeSpace) {
     server.serve("/file.bin", TestReply(200, patternBytes(2000)));
     disk.bytes = 1999;
