@@ -130,6 +130,7 @@ public:
     std::string url;
     std::string userName;
     std::string password;
+    std::string certificateAuthorities;
     std::function<void()> yield;
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
@@ -262,6 +263,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        if (!certificateAuthorities.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, certificateAuthorities.c_str());
         if (!userName.empty() || !password.empty()) {
             curl_easy_setopt(easy, CURLOPT_USERNAME, userName.c_str());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
@@ -410,6 +413,10 @@ CurlTransfer::CurlTransfer(std::chrono::milliseconds requestTimeout)
     : m_impl(std::make_unique<Impl>(requestTimeout)) {}
 
 CurlTransfer::~CurlTransfer() = default;
+
+void CurlTransfer::setCertificateAuthorities(const std::string& pemFile) {
+    m_impl->certificateAuthorities = pemFile;
+}
 
 void CurlTransfer::setURL(const std::string& url) {
     m_impl->url = url;

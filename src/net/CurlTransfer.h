@@ -17,6 +17,10 @@ public:
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
+    // Trusts the certificate authorities in this PEM file instead of the system's (a private
+    // update server); "" returns to the system's.
+    void setCertificateAuthorities(const std::string& pemFile);
+
     void setURL(const std::string& url) override;
     std::string URL() const override;
     void setUserName(const std::string& userName) override;

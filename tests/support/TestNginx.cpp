@@ -60,7 +60,7 @@ bool TestNginx::available() {
     return ::access(kNginx, X_OK) == 0;
 }
 
-TestNginx::TestNginx(const std::string& root) {
+TestNginx::TestNginx(const std::string& root, const Tls& tls) : m_tls(!tls.certificate.empty()) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "velmarin-nginx-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
@@ -82,7 +82,11 @@ TestNginx::TestNginx(const std::string& root) {
         << "  fastcgi_temp_path " << m_prefix << "/fastcgi;\n"
         << "  uwsgi_temp_path " << m_prefix << "/uwsgi;\n"
         << "  scgi_temp_path " << m_prefix << "/scgi;\n"
-        << "  server { listen 127.0.0.1:" << m_port << "; root " << root << "; }\n"
+        << "  server {\n"
+        << "    listen 127.0.0.1:" << m_port << (m_tls ? " ssl" : "") << ";\n"
+        << "    root " << root << ";\n"
+        << (m_tls ? "    ssl_certificate " + tls.certificate + ";\n" : "")
+        << (m_tls ? "    ssl_certificate_key " + tls.key + ";\n" : "") << "  }\n"
         << "}\n";
 
     const std::string conf = (prefix / "nginx.conf").string();
@@ -125,7 +129,7 @@ void TestNginx::shutDown() {
 }
 
 std::string TestNginx::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 } // namespace velmarin::test

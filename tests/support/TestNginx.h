@@ -10,7 +10,13 @@ namespace velmarin::test {
 // It touches none of the machine's own nginx files or processes.
 class TestNginx {
 public:
-    explicit TestNginx(const std::string& root);
+    // With a certificate and its key (PEM files), nginx speaks HTTPS.
+    struct Tls {
+        std::string certificate;
+        std::string key;
+    };
+
+    explicit TestNginx(const std::string& root, const Tls& tls = {});
     ~TestNginx();
     TestNginx(const TestNginx&) = delete;
     TestNginx& operator=(const TestNginx&) = delete;
@@ -23,6 +29,7 @@ private:
 
     std::string m_prefix;
     int m_port = 0;
+    bool m_tls = false;
     pid_t m_pid = -1;
 };
 
