@@ -10,7 +10,7 @@ set -euo pipefail
 build=${1:-build}
 bench="$build/bench/DownloadBench"
 nginx=/usr/sbin/nginx
-runs=3
+runs=5
 # Loopback traffic must not go through a proxy of the environment.
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 [ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target DownloadBench)" >&2; exit 1; }
@@ -65,13 +65,22 @@ url="http://127.0.0.1:$port"
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
+measure_curl() {
+  rm -f "$work/out/"*; sync
+  curl -s -H "Range: bytes=0-" -o "$work/out/curl.bin" -w '%{speed_download}' "$url/big.bin"
+}
+measure_ours() {
+  rm -f "$work/out/"*; sync
+  "$bench" "$url/big.bin" "$work/out/ours.bin" | field bytes_per_second
+}
+
+# Each run flushes the previous file first and the order alternates, so neither side pays
+# for the other's write-back.
 best_curl=0
 best_ours=0
 for run in $(seq $runs); do
-  rm -f "$work/out/"*
-  c=$(curl -s -H "Range: bytes=0-" -o "$work/out/curl.bin" -w '%{speed_download}' "$url/big.bin")
-  rm -f "$work/out/"*
-  o=$("$bench" "$url/big.bin" "$work/out/ours.bin" | field bytes_per_second)
+  if [ $((run % 2)) -eq 1 ]; then c=$(measure_curl); o=$(measure_ours)
+  else o=$(measure_ours); c=$(measure_curl); fi
   echo "run $run: curl $(awk "BEGIN{printf \"%.1f\", $c/1048576}") MiB/s, FileDownloader $(awk "BEGIN{printf \"%.1f\", $o/1048576}") MiB/s"
   best_curl=$(awk "BEGIN{print ($c > $best_curl) ? $c : $best_curl}")
   best_ours=$(awk "BEGIN{print ($o > $best_ours) ? $o : $best_ours}")
