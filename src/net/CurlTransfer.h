@@ -34,6 +34,7 @@ public:
     bool StillExecuting() override;
     std::string GetHeader() override;
     std::string GetHeader(const std::string& name) override;
+    using InternetTransfer::GetChunk;
     void GetChunk(std::size_t size, std::string& chunk) override;
     void Cancel() override;
 

@@ -50,6 +50,11 @@ public:
     // Replaces `chunk` with the next `size` body bytes (fewer only at the end of the body,
     // none when it is exhausted). Reusing one buffer keeps the read loop free of allocations.
     virtual void GetChunk(std::size_t size, std::string& chunk) = 0;
+    std::string GetChunk(std::size_t size) {
+        std::string chunk;
+        GetChunk(size, chunk);
+        return chunk;
+    }
 
     // Ends any transfer.
     virtual void Cancel() = 0;

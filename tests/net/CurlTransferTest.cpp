@@ -165,9 +165,7 @@ TEST_F(CurlTransferTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
 TEST_F(CurlTransferTest, GetHeaderRaisesWhenNoAnswerCame) {
     executeAndWait(TestHttpServer::refusedUrl("/file.bin"));
     EXPECT_THROW(inet.GetHeader(), NumberedError);
-    std::string chunk = "stale";
-    inet.GetChunk(1024, chunk);
-    EXPECT_TRUE(chunk.empty());
+    EXPECT_TRUE(inet.GetChunk(1024).empty());
 }
 
 TEST_F(CurlTransferTest, CancelEndsATransferThatWaitsForTheServer) {
