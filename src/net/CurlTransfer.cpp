@@ -16,9 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Room for the body ahead of the reader; the transfer pauses when it is full, which is what
-// keeps memory flat for any size of download.
-constexpr std::size_t kBufferCapacity = 512 * 1024;
+// libcurl hands over at most this much at once, so resuming needs at least this much room.
+constexpr std::size_t kLargestDelivery = CURL_MAX_WRITE_SIZE;
 // Large socket reads keep libcurl's per-byte overhead low.
 constexpr long kReceiveBufferSize = 128 * 1024;
 // OpenURL answers are small texts; anything beyond this is not an answer we can use.
@@ -84,6 +83,7 @@ class ByteRing {
 public:
     explicit ByteRing(std::size_t capacity) : m_bytes(capacity) {}
 
+    std::size_t capacity() const { return m_bytes.size(); }
     std::size_t size() const { return m_size; }
     std::size_t room() const { return m_bytes.size() - m_size; }
     void clear() { m_head = m_size = 0; }
@@ -116,7 +116,8 @@ private:
 
 class CurlTransfer::Impl {
 public:
-    explicit Impl(std::chrono::milliseconds timeout) : m_timeout(timeout), m_ring(kBufferCapacity) {
+    Impl(std::chrono::milliseconds timeout, std::size_t bufferCapacity)
+        : m_timeout(timeout), m_ring(std::max(bufferCapacity, 2 * kLargestDelivery)) {
         initialiseCurlOnce();
         m_multi.reset(curl_multi_init());
         m_easy.reset(curl_easy_init());
@@ -185,7 +186,7 @@ public:
     void chunk(std::size_t size, std::string& out) {
         out.clear();
         // Half the ring is what the resume rule below guarantees can fill up.
-        size = std::min(size, kBufferCapacity / 2);
+        size = std::min(size, m_ring.capacity() / 2);
         while (m_ring.size() < size && m_attached) {
             pump();
             if (m_ring.size() >= size || !m_attached)
@@ -195,7 +196,7 @@ public:
                 yield();
         }
         m_ring.pop(std::min(size, m_ring.size()), out);
-        if (m_paused && m_ring.room() >= kBufferCapacity / 2) {
+        if (m_paused && m_ring.room() >= m_ring.capacity() / 2) {
             m_paused = false;
             m_lastActivity = Clock::now();
             // May deliver held-back bytes into the ring at once.
@@ -409,8 +410,8 @@ private:
     }
 };
 
-CurlTransfer::CurlTransfer(std::chrono::milliseconds requestTimeout)
-    : m_impl(std::make_unique<Impl>(requestTimeout)) {}
+CurlTransfer::CurlTransfer(std::chrono::milliseconds requestTimeout, std::size_t bufferCapacity)
+    : m_impl(std::make_unique<Impl>(requestTimeout, bufferCapacity)) {}
 
 CurlTransfer::~CurlTransfer() = default;
 

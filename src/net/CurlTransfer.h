@@ -12,7 +12,10 @@ namespace velmarin {
 // full. Proxies come from the environment the way libcurl reads them.
 class CurlTransfer final : public InternetTransfer {
 public:
-    explicit CurlTransfer(std::chrono::milliseconds requestTimeout = std::chrono::seconds(60));
+    // `bufferCapacity` is the most body held ahead of the reader; the transfer pauses when it is
+    // full, which keeps memory flat for any size of download.
+    explicit CurlTransfer(std::chrono::milliseconds requestTimeout = std::chrono::seconds(60),
+                          std::size_t bufferCapacity = 512 * 1024);
     ~CurlTransfer() override;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;

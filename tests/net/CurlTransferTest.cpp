@@ -144,14 +144,20 @@ TEST_F(CurlTransferTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
     EXPECT_EQ(chunkSizes, (std::vector<std::size_t>{1024, 1024, 1024, 1024, 904}));
 }
 
-TEST_F(CurlTransferTest, ABodyLargerThanTheBufferArrivesWhole) {
-    // More than the transfer holds ahead of the reader, so it must pause and resume.
+TEST_F(CurlTransferTest, ABodyMuchLargerThanTheBufferArrivesWhole) {
+    // libcurl reads up to 128 KiB at a time into a 32 KiB buffer: the transfer must pause and
+    // resume again and again without losing or repeating a byte.
+    CurlTransfer small(5s, 32 * 1024);
     const std::string body = patternBytes(3 * 1024 * 1024 + 17);
     server.serve("/big", TestReply{200, body});
-    executeAndWait(server.url("/big"));
-    std::string first;
-    inet.GetChunk(200 * 1024, first); // a large first read fills the buffer
-    EXPECT_EQ(first + readWholeBody(), body);
+    small.setURL(server.url("/big"));
+    small.Execute("GET", "", "");
+    while (small.StillExecuting()) {
+    }
+    std::string received;
+    for (std::string chunk = small.GetChunk(1024); !chunk.empty(); chunk = small.GetChunk(1024))
+        received += chunk;
+    EXPECT_TRUE(received == body);
 }
 
 TEST_F(CurlTransferTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
