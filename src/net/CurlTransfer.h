@@ -14,7 +14,7 @@ class CurlTransfer final : public InternetTransfer {
 public:
     // `bufferCapacity` is the most body held ahead of the reader; the transfer pauses when it is
     // full, which keeps memory flat for any size of download.
-    explicit CurlTransfer(std::chrono::milliseconds requestTimeout = std::chrono::seconds(60),
+    explicit CurlTransfer(std::chrono::milliseconds requestTimeout = inet_timeout::Downloader,
                           std::size_t bufferCapacity = 512 * 1024);
     ~CurlTransfer() override;
     CurlTransfer(const CurlTransfer&) = delete;

@@ -17,6 +17,13 @@ constexpr std::int32_t TransferFailed = static_cast<std::int32_t>(0x80040000u) +
 constexpr std::int32_t AnswerTooLarge = static_cast<std::int32_t>(0x80040000u) + 105;
 } // namespace inet_err
 
+// Request time-outs of the launcher's three instances.
+namespace inet_timeout {
+constexpr std::chrono::seconds KillSwitch{10};
+constexpr std::chrono::seconds CheckPass{60};
+constexpr std::chrono::seconds Downloader{60};
+} // namespace inet_timeout
+
 // The operations the launcher uses of an HTTP transfer component. One request at a time per
 // instance; failures that leave no answer at all (no connection, time-out, bad URL) raise
 // NumberedError to the caller.
