@@ -1,0 +1,467 @@
+#include "net/CurlTransfer.h"
+
+#include "codec/NumberedError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <curl/curl.h>
+
+namespace velmarin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// libcurl hands over at most this much at once, so resuming needs at least this much room.
+constexpr std::size_t kLargestDelivery = CURL_MAX_WRITE_SIZE;
+// Large socket reads keep libcurl's per-byte overhead low.
+constexpr long kReceiveBufferSize = 128 * 1024;
+// OpenURL answers are small texts; anything beyond this is not an answer we can use.
+constexpr std::size_t kMaxOpenUrlBody = 64 * 1024 * 1024;
+constexpr auto kPollSlice = std::chrono::milliseconds(10);
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+struct CurlText {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+void initialiseCurlOnce() {
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK)
+        throw NumberedError::runtime(err::OutOfMemory, "CurlTransfer");
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string_view withoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// True when `url` is an absolute http or https URL that libcurl can parse.
+bool isHttpUrl(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    char* rawScheme = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &rawScheme, 0) != CURLUE_OK)
+        return false;
+    std::unique_ptr<char, CurlText> scheme(rawScheme);
+    return equalNoCase(scheme.get(), "http") || equalNoCase(scheme.get(), "https");
+}
+
+// Fixed-size ring of body bytes between libcurl and the reader.
+class ByteRing {
+public:
+    explicit ByteRing(std::size_t capacity) : m_bytes(capacity) {}
+
+    std::size_t capacity() const { return m_bytes.size(); }
+    std::size_t size() const { return m_size; }
+    std::size_t room() const { return m_bytes.size() - m_size; }
+    void clear() { m_head = m_size = 0; }
+
+    // Needs n <= room().
+    void push(const char* data, std::size_t n) {
+        const std::size_t tail = (m_head + m_size) % m_bytes.size();
+        const std::size_t first = std::min(n, m_bytes.size() - tail);
+        std::memcpy(m_bytes.data() + tail, data, first);
+        std::memcpy(m_bytes.data(), data + first, n - first);
+        m_size += n;
+    }
+
+    // Needs n <= size().
+    void pop(std::size_t n, std::string& out) {
+        const std::size_t first = std::min(n, m_bytes.size() - m_head);
+        out.append(m_bytes.data() + m_head, first);
+        out.append(m_bytes.data(), n - first);
+        m_head = (m_head + n) % m_bytes.size();
+        m_size -= n;
+    }
+
+private:
+    std::vector<char> m_bytes;
+    std::size_t m_head = 0;
+    std::size_t m_size = 0;
+};
+
+} // namespace
+
+class CurlTransfer::Impl {
+public:
+    Impl(std::chrono::milliseconds timeout, std::size_t bufferCapacity)
+        : m_timeout(timeout), m_ring(std::max(bufferCapacity, 2 * kLargestDelivery)) {
+        initialiseCurlOnce();
+        m_multi.reset(curl_multi_init());
+        m_easy.reset(curl_easy_init());
+        if (!m_multi || !m_easy)
+            throw NumberedError::runtime(err::OutOfMemory, "CurlTransfer");
+    }
+    ~Impl() { detach(); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    std::string url;
+    std::string userName;
+    std::string password;
+    std::string certificateAuthorities;
+    std::function<void()> yield;
+
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+    std::string openUrl() {
+        start("GET", "", "", true, "OpenURL");
+        while (m_attached) {
+            waitForSocket(std::chrono::milliseconds(100));
+            pump();
+        }
+        if (m_result != CURLE_OK)
+            raise("OpenURL");
+        return std::move(m_whole);
+    }
+
+    void execute(const std::string& operation, const std::string& data,
+                 const std::string& headers) {
+        start(operation, data, headers, false, "Execute");
+    }
+
+    bool stillExecuting() {
+        pump();
+        if (executing()) {
+            waitForSocket(kPollSlice);
+            pump();
+        }
+        return executing();
+    }
+
+    const std::string& header() const {
+        if (!m_headerComplete && m_done)
+            raise("GetHeader");
+        return m_header;
+    }
+
+    std::string header(const std::string& name) const {
+        std::string_view rest(m_header);
+        bool statusLine = true;
+        while (!rest.empty()) {
+            const auto end = rest.find("\r\n");
+            const std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+            const auto colon = line.find(':');
+            if (!statusLine && colon != std::string_view::npos &&
+                equalNoCase(trimBlanks(line.substr(0, colon)), name))
+                return std::string(trimBlanks(line.substr(colon + 1)));
+            statusLine = false;
+        }
+        return {};
+    }
+
+    void chunk(std::size_t size, std::string& out) {
+        out.clear();
+        // Half the ring is what the resume rule below guarantees can fill up.
+        size = std::min(size, m_ring.capacity() / 2);
+        while (m_ring.size() < size && m_attached) {
+            pump();
+            if (m_ring.size() >= size || !m_attached)
+                break;
+            waitForSocket(kPollSlice);
+            if (yield)
+                yield();
+        }
+        m_ring.pop(std::min(size, m_ring.size()), out);
+        if (m_paused && m_ring.room() >= m_ring.capacity() / 2) {
+            m_paused = false;
+            m_lastActivity = Clock::now();
+            // May deliver held-back bytes into the ring at once.
+            curl_easy_pause(m_easy.get(), CURLPAUSE_CONT);
+        }
+    }
+
+    void cancel() {
+        detach();
+        m_ring.clear();
+    }
+
+private:
+    std::chrono::milliseconds m_timeout;
+    std::unique_ptr<CURLM, MultiDeleter> m_multi;
+    std::unique_ptr<CURL, EasyDeleter> m_easy;
+    std::unique_ptr<curl_slist, SlistDeleter> m_requestHeaders;
+    char m_error[CURL_ERROR_SIZE] = {};
+
+    bool m_attached = false;
+    bool m_done = false;
+    bool m_paused = false;
+    bool m_collectAll = false;
+    bool m_tooLarge = false;
+    CURLcode m_result = CURLE_OK;
+    Clock::time_point m_lastActivity;
+
+    std::string m_header;
+    bool m_headerComplete = false;
+    ByteRing m_ring;
+    std::string m_whole;
+
+    bool executing() const { return m_attached && !m_headerComplete; }
+
+    void start(const std::string& operation, const std::string& data, const std::string& headers,
+               bool collectAll, const char* source) {
+        detach();
+        m_done = false;
+        m_paused = false;
+        m_tooLarge = false;
+        m_result = CURLE_OK;
+        m_error[0] = '\0';
+        m_header.clear();
+        m_headerComplete = false;
+        m_ring.clear();
+        m_whole.clear();
+        m_collectAll = collectAll;
+        if (!isHttpUrl(url)) {
+            m_done = true;
+            m_result = CURLE_URL_MALFORMAT;
+            raise(source);
+        }
+
+        CURL* easy = m_easy.get();
+        curl_easy_reset(easy);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_error);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_timeout.count()));
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        if (!certificateAuthorities.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, certificateAuthorities.c_str());
+        if (!userName.empty() || !password.empty()) {
+            curl_easy_setopt(easy, CURLOPT_USERNAME, userName.c_str());
+            curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+        }
+
+        curl_slist* list = nullptr;
+        std::string_view rest(headers);
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            const std::string line(withoutLineEnd(rest.substr(0, end)));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (!line.empty())
+                list = curl_slist_append(list, line.c_str());
+        }
+        m_requestHeaders.reset(list);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+
+        if (operation.empty() || equalNoCase(operation, "GET")) {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (equalNoCase(operation, "HEAD")) {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(data.size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, data.c_str());
+            if (!equalNoCase(operation, "POST"))
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, operation.c_str());
+        }
+
+        if (curl_multi_add_handle(m_multi.get(), easy) != CURLM_OK) {
+            m_done = true;
+            m_result = CURLE_FAILED_INIT;
+            raise(source);
+        }
+        m_attached = true;
+        m_lastActivity = Clock::now();
+        pump();
+    }
+
+    void pump() {
+        if (!m_attached)
+            return;
+        int running = 0;
+        curl_multi_perform(m_multi.get(), &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE)
+                finish(message->data.result);
+        }
+        // libcurl's own speed check skips paused transfers too; we pause only when the
+        // reader is behind, which is no fault of the server.
+        if (m_attached && !m_paused && Clock::now() - m_lastActivity > m_timeout)
+            finish(CURLE_OPERATION_TIMEDOUT);
+    }
+
+    void waitForSocket(std::chrono::milliseconds longest) {
+        curl_multi_poll(m_multi.get(), nullptr, 0, static_cast<int>(longest.count()), nullptr);
+    }
+
+    void finish(CURLcode result) {
+        m_result = result;
+        if (result == CURLE_OK && !m_headerComplete) {
+            // A closed connection may look like a clean end to libcurl even mid-header.
+            m_result = CURLE_WEIRD_SERVER_REPLY;
+            std::snprintf(m_error, sizeof m_error, "%s", "the answer ended inside its header");
+        }
+        m_done = true;
+        detach();
+    }
+
+    void detach() {
+        if (m_attached) {
+            curl_multi_remove_handle(m_multi.get(), m_easy.get());
+            m_attached = false;
+        }
+        m_paused = false;
+    }
+
+    [[noreturn]] void raise(const char* source) const {
+        switch (m_result) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            throw NumberedError(inet_err::ConnectFailed, source,
+                                "Unable to connect to remote host");
+        case CURLE_OPERATION_TIMEDOUT:
+            throw NumberedError(inet_err::TimedOut, source, "Request timed out");
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            throw NumberedError(inet_err::BadUrl, source, "URL is malformed");
+        default:
+            break;
+        }
+        if (m_tooLarge)
+            throw NumberedError(inet_err::AnswerTooLarge, source, "The answer is too large");
+        const std::string detail = m_error[0] != '\0' ? m_error : curl_easy_strerror(m_result);
+        throw NumberedError(inet_err::TransferFailed, source, "Transfer failed: " + detail);
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        Impl& impl = *static_cast<Impl*>(self);
+        const std::size_t n = size * count;
+        impl.m_lastActivity = Clock::now();
+        if (impl.m_collectAll) {
+            if (impl.m_whole.size() + n > kMaxOpenUrlBody) {
+                impl.m_tooLarge = true;
+                return 0;
+            }
+            impl.m_whole.append(data, n);
+            return n;
+        }
+        if (n > impl.m_ring.room()) {
+            impl.m_paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        impl.m_ring.push(data, n);
+        return n;
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        Impl& impl = *static_cast<Impl*>(self);
+        const std::size_t n = size * count;
+        impl.m_lastActivity = Clock::now();
+        const std::string_view line = withoutLineEnd(std::string_view(data, n));
+        if (line.substr(0, 5) == "HTTP/") {
+            // A new response (after an interim one) starts the block again. The version is
+            // rewritten so that the status code always stands at characters 10 to 12.
+            impl.m_header = "HTTP/1.1";
+            const auto space = line.find(' ');
+            if (space != std::string_view::npos)
+                impl.m_header.append(line.substr(space));
+            impl.m_header.append("\r\n");
+            impl.m_headerComplete = false;
+        } else if (line.empty()) {
+            const bool interim = impl.m_header.size() >= 10 && impl.m_header[9] == '1';
+            if (!interim)
+                impl.m_headerComplete = true;
+        } else {
+            impl.m_header.append(line).append("\r\n");
+        }
+        return n;
+    }
+};
+
+CurlTransfer::CurlTransfer(std::chrono::milliseconds requestTimeout, std::size_t bufferCapacity)
+    : m_impl(std::make_unique<Impl>(requestTimeout, bufferCapacity)) {}
+
+CurlTransfer::~CurlTransfer() = default;
+
+void CurlTransfer::setCertificateAuthorities(const std::string& pemFile) {
+    m_impl->certificateAuthorities = pemFile;
+}
+
+void CurlTransfer::setURL(const std::string& url) {
+    m_impl->url = url;
+}
+std::string CurlTransfer::URL() const {
+    return m_impl->url;
+}
+void CurlTransfer::setUserName(const std::string& userName) {
+    m_impl->userName = userName;
+}
+void CurlTransfer::setPassword(const std::string& password) {
+    m_impl->password = password;
+}
+void CurlTransfer::setRequestTimeout(std::chrono::milliseconds timeout) {
+    m_impl->setTimeout(timeout);
+}
+void CurlTransfer::setYield(std::function<void()> yield) {
+    m_impl->yield = std::move(yield);
+}
+
+std::string CurlTransfer::OpenURL(const std::string& url) {
+    m_impl->url = url;
+    return m_impl->openUrl();
+}
+
+void CurlTransfer::Execute(const std::string& operation, const std::string& data,
+                           const std::string& headers) {
+    m_impl->execute(operation, data, headers);
+}
+
+bool CurlTransfer::StillExecuting() {
+    return m_impl->stillExecuting();
+}
+std::string CurlTransfer::GetHeader() {
+    return m_impl->header();
+}
+std::string CurlTransfer::GetHeader(const std::string& name) {
+    return m_impl->header(name);
+}
+void CurlTransfer::GetChunk(std::size_t size, std::string& chunk) {
+    m_impl->chunk(size, chunk);
+}
+void CurlTransfer::Cancel() {
+    m_impl->cancel();
+}
+
+} // namespace velmarin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "net/InternetTransfer.h"
+
+#include <memory>
+
+namespace velmarin {
+
+// InternetTransfer over libcurl's multi interface: the request advances only while the
+// caller polls, so no thread is involved. HTTP/1.1 is asked for so that the status line keeps
+// its fixed layout; the body waits in a bounded buffer and the transfer pauses while that is
+// full. Proxies come from the environment the way libcurl reads them.
+class CurlTransfer final : public InternetTransfer {
+public:
+    // `bufferCapacity` is the most body held ahead of the reader; the transfer pauses when it is
+    // full, which keeps memory flat for any size of download.
+    explicit CurlTransfer(std::chrono::milliseconds requestTimeout = inet_timeout::Downloader,
+                          std::size_t bufferCapacity = 512 * 1024);
+    ~CurlTransfer() override;
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // Trusts the certificate authorities in this PEM file instead of the system's (a private
+    // update server); "" returns to the system's.
+    void setCertificateAuthorities(const std::string& pemFile);
+
+    void setURL(const std::string& url) override;
+    std::string URL() const override;
+    void setUserName(const std::string& userName) override;
+    void setPassword(const std::string& password) override;
+    void setRequestTimeout(std::chrono::milliseconds timeout) override;
+    void setYield(std::function<void()> yield) override;
+
+    std::string OpenURL(const std::string& url) override;
+    void Execute(const std::string& operation, const std::string& data,
+                 const std::string& headers) override;
+    bool StillExecuting() override;
+    std::string GetHeader() override;
+    std::string GetHeader(const std::string& name) override;
+    using InternetTransfer::GetChunk;
+    void GetChunk(std::size_t size, std::string& chunk) override;
+    void Cancel() override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace velmarin

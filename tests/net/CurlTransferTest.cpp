@@ -1,0 +1,196 @@
+#include "net/CurlTransfer.h"
+
+#include "codec/NumberedError.h"
+#include "support/ParamName.h"
+#include "support/TestFiles.h"
+#include "support/TestHttpServer.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+namespace velmarin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Misbehaviour;
+using test::patternBytes;
+using test::TestHttpServer;
+using test::TestReply;
+
+class CurlTransferTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // Loopback requests must not wander to a proxy of the environment.
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+    }
+
+    std::string readWholeBody(std::size_t chunkSize = 1024) {
+        std::string body;
+        std::string chunk;
+        for (;;) {
+            inet.GetChunk(chunkSize, chunk);
+            if (chunk.empty())
+                return body;
+            chunkSizes.push_back(chunk.size());
+            body += chunk;
+        }
+    }
+
+    void executeAndWait(const std::string& url, const std::string& headers = "") {
+        inet.setURL(url);
+        inet.Execute("GET", "", headers);
+        while (inet.StillExecuting()) {
+        }
+    }
+
+    TestHttpServer server;
+    CurlTransfer inet{5s};
+    std::vector<std::size_t> chunkSizes;
+};
+
+TEST_F(CurlTransferTest, OpenUrlReturnsTheBodyWhateverTheStatus) {
+    server.serve("/ok", TestReply{200, "Pass"});
+    server.serve("/broken", TestReply{500, "<html>sorry</html>"});
+    server.serve("/odd", TestReply{599, "odd"});
+    EXPECT_EQ(inet.OpenURL(server.url("/ok")), "Pass");
+    EXPECT_EQ(inet.URL(), server.url("/ok"));
+    EXPECT_EQ(inet.OpenURL(server.url("/broken")), "<html>sorry</html>");
+    EXPECT_EQ(inet.OpenURL(server.url("/odd")), "odd");
+    EXPECT_EQ(inet.OpenURL(server.url("/missing")), "Not Found");
+}
+
+TEST_F(CurlTransferTest, OpenUrlFetchesAServedFileAsItIsNow) {
+    const std::string path = testing::TempDir() + "velmarin-check.dat";
+    test::writeBytes(path, "Pass");
+    server.serveFile("/check.dat", path);
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Pass");
+    test::writeBytes(path, "Fail");
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Fail");
+    std::remove(path.c_str());
+}
+
+struct NoAnswerRow {
+    std::string name;
+    std::string url; // "refused", "silent" or a literal URL
+    std::int32_t number;
+    friend std::ostream& operator<<(std::ostream& out, const NoAnswerRow& row) {
+        return out << row.name;
+    }
+};
+
+class CurlTransferNoAnswer : public CurlTransferTest,
+                             public testing::WithParamInterface<NoAnswerRow> {};
+
+TEST_P(CurlTransferNoAnswer, OpenUrlRaisesANumberedError) {
+    server.serve("/silent", TestReply{200, "", Misbehaviour::NeverAnswer});
+    inet.setRequestTimeout(300ms);
+    const NoAnswerRow& row = GetParam();
+    const std::string url = row.url == "refused"  ? TestHttpServer::refusedUrl("/file.bin")
+                            : row.url == "silent" ? server.url("/silent")
+                                                  : row.url;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        inet.OpenURL(url);
+        FAIL() << "no error raised";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), row.number) << error.what();
+        EXPECT_EQ(error.source(), "OpenURL");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CurlTransferNoAnswer,
+    testing::Values(NoAnswerRow{"ConnectionRefused", "refused", inet_err::ConnectFailed},
+                    NoAnswerRow{"ServerNeverAnswers", "silent", inet_err::TimedOut},
+                    NoAnswerRow{"NotAUrl", "just some words", inet_err::BadUrl},
+                    NoAnswerRow{"NotHttp", "ftp://127.0.0.1/file", inet_err::BadUrl}),
+    test::ParamName());
+
+TEST_F(CurlTransferTest, ExecuteSendsTheRequestAndExposesTheHeaderBlock) {
+    server.serve("/file", TestReply{200, patternBytes(3000)});
+    inet.setUserName("staff");
+    inet.setPassword("secret");
+    executeAndWait(server.url("/file"), "Range: bytes=0-\r\n");
+
+    const std::string header = inet.GetHeader();
+    EXPECT_EQ(header.substr(0, 13), "HTTP/1.1 206 ");
+    EXPECT_EQ(inet.GetHeader("Content-Length"), "3000");
+    EXPECT_EQ(inet.GetHeader("content-length"), "3000");
+    EXPECT_EQ(inet.GetHeader("X-Not-There"), "");
+    EXPECT_EQ(readWholeBody(), patternBytes(3000));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/file");
+    EXPECT_EQ(requests[0].header("Range"), "bytes=0-");
+    EXPECT_EQ(requests[0].header("Authorization"), "Basic c3RhZmY6c2VjcmV0");
+}
+
+TEST_F(CurlTransferTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
+    TestReply reply{200, patternBytes(5000), Misbehaviour::Trickle};
+    reply.tricklePiece = 100;
+    reply.trickleDelay = 1ms;
+    server.serve("/slow", reply);
+    executeAndWait(server.url("/slow"));
+    EXPECT_EQ(readWholeBody(), patternBytes(5000));
+    EXPECT_EQ(chunkSizes, (std::vector<std::size_t>{1024, 1024, 1024, 1024, 904}));
+}
+
+TEST_F(CurlTransferTest, ABodyMuchLargerThanTheBufferArrivesWhole) {
+    // libcurl reads up to 128 KiB at a time into a 32 KiB buffer: the transfer must pause and
+    // resume again and again without losing or repeating a byte.
+    CurlTransfer small(5s, 32 * 1024);
+    const std::string body = patternBytes(3 * 1024 * 1024 + 17);
+    server.serve("/big", TestReply{200, body});
+    small.setURL(server.url("/big"));
+    small.Execute("GET", "", "");
+    while (small.StillExecuting()) {
+    }
+    std::string received;
+    for (std::string chunk = small.GetChunk(1024); !chunk.empty(); chunk = small.GetChunk(1024))
+        received += chunk;
+    EXPECT_TRUE(received == body);
+}
+
+TEST_F(CurlTransferTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
+    TestReply old(299, "x");
+    old.version = "HTTP/1.0";
+    server.serve("/old", old);
+    executeAndWait(server.url("/old"));
+    EXPECT_EQ(inet.GetHeader().substr(0, 22), "HTTP/1.1 299 Unknown\r\n");
+}
+
+TEST_F(CurlTransferTest, GetHeaderRaisesWhenNoAnswerCame) {
+    executeAndWait(TestHttpServer::refusedUrl("/file.bin"));
+    EXPECT_THROW(inet.GetHeader(), NumberedError);
+    EXPECT_TRUE(inet.GetChunk(1024).empty());
+}
+
+TEST_F(CurlTransferTest, CancelEndsATransferThatWaitsForTheServer) {
+    server.serve("/silent", TestReply{200, "", Misbehaviour::NeverAnswer});
+    inet.setURL(server.url("/silent"));
+    inet.Execute("GET", "", "");
+    EXPECT_TRUE(inet.StillExecuting());
+    inet.Cancel();
+    EXPECT_FALSE(inet.StillExecuting());
+    std::string chunk;
+    inet.GetChunk(1024, chunk);
+    EXPECT_TRUE(chunk.empty());
+}
+
+TEST_F(CurlTransferTest, ExecuteRaisesAtOnceForABadUrl) {
+    inet.setURL("no scheme here");
+    EXPECT_THROW(inet.Execute("GET", "", ""), NumberedError);
+    EXPECT_FALSE(inet.StillExecuting());
+}
+
+} // namespace
+} // namespace velmarin

@@ -1,0 +1,98 @@
+#include "codec/NumberedError.h"
+#include "net/CurlTransfer.h"
+#include "net/FileDownloader.h"
+#include "support/TestFiles.h"
+#include "support/TestNginx.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace velmarin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnlimitedDisk : public DiskSpace {
+public:
+    double freeBytes(const std::string&) const override { return 1e15; }
+};
+
+// Runs its own nginx from a temporary prefix; the machine's nginx and its files are left
+// alone.
+class NginxInteropTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::TestNginx::available())
+            GTEST_SKIP() << "nginx is not installed";
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        std::string pattern = (fs::temp_directory_path() / "velmarin-interop-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        fs::create_directory(folder / "www");
+        test::writeBytes((folder / "www" / "Help.chm.comp").string(), bytes);
+    }
+    void TearDown() override {
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+
+    // Downloads the file through `inet` and checks that it arrived whole.
+    void expectWholeDownload(std::unique_ptr<CurlTransfer> inet, const std::string& url) {
+        UnlimitedDisk disk;
+        FileDownloader downloader(std::move(inet), disk);
+        int completions = 0;
+        std::string errors;
+        downloader.events.DowloadComplete = [&] {
+            ++completions;
+        };
+        downloader.events.DownloadErrors = [&](const std::string& m) {
+            errors += m;
+        };
+        const fs::path target = folder / "Temp Data" / "Help.chm.comp";
+
+        EXPECT_TRUE(downloader.DownloadFile(url, target.string()));
+        // nginx answers the open range with 206.
+        EXPECT_EQ(downloader.Inet().GetHeader().substr(0, 12), "HTTP/1.1 206");
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(completions, 1);
+        EXPECT_TRUE(test::readBytes(target.string()) == bytes);
+    }
+
+    const std::string bytes = test::patternBytes(5 * 1024 * 1024);
+    fs::path folder;
+};
+
+TEST_F(NginxInteropTest, AFiveMebibyteFileArrivesByteForByte) {
+    test::TestNginx nginx((folder / "www").string());
+    expectWholeDownload(std::make_unique<CurlTransfer>(), nginx.url("/Help.chm.comp"));
+}
+
+TEST_F(NginxInteropTest, HttpsWithATrustedCertificateOnly) {
+    const std::string certificate = (folder / "cert.pem").string();
+    const std::string key = (folder / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                             "-nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + certificate + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "openssl cannot make a test certificate";
+    test::TestNginx nginx((folder / "www").string(), {certificate, key});
+
+    auto trusting = std::make_unique<CurlTransfer>();
+    trusting->setCertificateAuthorities(certificate);
+    expectWholeDownload(std::move(trusting), nginx.url("/Help.chm.comp"));
+
+    // The system's authorities do not know this certificate.
+    CurlTransfer plain;
+    try {
+        plain.OpenURL(nginx.url("/Help.chm.comp"));
+        FAIL() << "an unknown certificate was accepted";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), inet_err::TransferFailed) << error.what();
+    }
+}
+
+} // namespace
+} // namespace velmarin

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmarin::test {
+
+// How a reply departs from a well-formed HTTP/1.1 answer.
+enum class Misbehaviour {
+    None,
+    NoContentLength,    // the body, then the connection closes; no "Content-Length"
+    LyingContentLength, // "Content-Length" is `claimedLength`, the body is what it is
+    ResetMidBody,       // half the body, then a connection reset
+    Trickle,            // the body in small pieces with pauses between them
+    StatusLineOnly,     // the status line, then the connection closes
+    NeverAnswer,        // the request is read and never answered
+};
+
+struct TestReply {
+    TestReply(int status_ = 200, std::string body_ = {},
+              Misbehaviour misbehaviour_ = Misbehaviour::None)
+        : status(status_), body(std::move(body_)), misbehaviour(misbehaviour_) {}
+
+    int status = 200;
+    std::string body;
+    Misbehaviour misbehaviour = Misbehaviour::None;
+    std::size_t claimedLength = 0;
+    std::size_t tricklePiece = 256;
+    std::chrono::milliseconds trickleDelay{2};
+    // Answers 200 with the whole body even when a "Range" was asked for.
+    bool ignoreRange = false;
+    // The protocol on the status line; another than "HTTP/1.1" makes the reply raw.
+    std::string version = "HTTP/1.1";
+    // Extra header lines, "Name" -> "value".
+    std::map<std::string, std::string> headers;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> headers;
+    // The first value of a header (names compared without case), "" when absent.
+    std::string header(const std::string& name) const;
+};
+
+// A real HTTP server on 127.0.0.1 for tests, listening from construction until stop() or
+// destruction. Routes map a path to a reply; unknown paths answer 404. Well-formed replies
+// come from cpp-httplib (which answers "Range" requests with 206), misbehaving ones and
+// unusual status codes from a raw socket listener on a second port: always build addresses
+// with url() after the route is set.
+class TestHttpServer {
+public:
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    void serve(const std::string& path, TestReply reply);
+    // Serves the file's bytes as they are when the request arrives.
+    void serveFile(const std::string& path, const std::string& filePath);
+
+    std::string url(const std::string& path) const;
+    // An address on 127.0.0.1 where nothing listens: connections are refused at once.
+    static std::string refusedUrl(const std::string& path);
+    std::vector<RecordedRequest> requests() const;
+    void stop();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace velmarin::test
