@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <limits>
+#include <sstream>
 #include <system_error>
 
 namespace velmarin {
@@ -200,9 +200,7 @@ std::vector<std::string> IniClass::GetSection(const std::string& Section) const 
     const Keys& keys = existingSection(m_sections, Section, "GetSection");
     std::vector<std::string> names;
     names.reserve(keys.size());
-    for (const auto& entry : keys) {
-        names.push_back(entry.name);
-    }
+    keys.forEach([&](const Keys::Entry& entry) { names.push_back(entry.name); });
     return names;
 }
 
@@ -224,20 +222,20 @@ void IniClass::RemoveSection(const std::string& Section) {
 
 std::string IniClass::OutputINI() const {
     std::string text;
-    for (const auto& section : m_sections) {
+    m_sections.forEach([&](const Sections::Entry& section) {
         if (!text.empty()) {
             text += "\r\n";
         }
         text += '[';
         text += section.name;
         text += ']';
-        for (const auto& key : section.value) {
+        section.value.forEach([&](const Keys::Entry& key) {
             text += "\r\n";
             text += key.name;
             text += '=';
             text += key.value;
-        }
-    }
+        });
+    });
     return text;
 }
 
@@ -279,12 +277,9 @@ std::int16_t IniClass::KeyCount(const std::string& sSection) const {
 }
 
 std::string IniClass::SectionByIndex(std::int16_t Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= m_sections.size()) {
-        return {};
-    }
-    auto it = m_sections.begin();
-    std::advance(it, Index);
-    return it->name;
+    const Sections::Entry* entry =
+        Index < 0 ? nullptr : m_sections.at(static_cast<std::size_t>(Index));
+    return entry == nullptr ? std::string() : entry->name;
 }
 
 std::string IniClass::escape(const std::string& raw) {

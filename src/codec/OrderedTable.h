@@ -1,129 +1,250 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace velmarin {
 
-// A name-to-value table that keeps insertion order and finds, appends and removes in constant
-// time. With `foldCase` set, names that differ only in letter case (Windows-1252) are one
-// entry, stored under the first spelling.
+// A name-to-value table that keeps insertion order. Small tables (the usual INI section) are
+// scanned; larger ones get an open-addressing index of hashes and positions (no copies of the
+// names, so a large table stays compact in memory), and removals leave gaps that are closed
+// once they outnumber the entries, so find, append and remove stay constant time on average. With
+// `foldCase` set, names that differ only in letter case (Windows-1252) are one entry, stored
+// under the first spelling. Pointers to values last until the next append or removal.
 template <class Value> class OrderedTable {
 public:
     struct Entry {
         std::string name;
         Value value;
     };
-    using iterator = typename std::list<Entry>::iterator;
-    using const_iterator = typename std::list<Entry>::const_iterator;
 
     explicit OrderedTable(bool foldCase = false) : m_foldCase(foldCase) {}
 
-    // Copies rebuild the index: it holds iterators into the copied list.
-    OrderedTable(const OrderedTable& other) : m_foldCase(other.m_foldCase) {
-        for (const Entry& e : other.m_entries) {
-            append(e.name, e.value);
-        }
-    }
-    OrderedTable& operator=(const OrderedTable& other) {
-        if (this != &other) {
-            OrderedTable copy(other);
-            swap(copy);
-        }
-        return *this;
-    }
-    OrderedTable(OrderedTable&&) noexcept = default;
-    OrderedTable& operator=(OrderedTable&&) noexcept = default;
-
-    void swap(OrderedTable& other) noexcept {
-        m_entries.swap(other.m_entries);
-        m_index.swap(other.m_index);
-        std::swap(m_foldCase, other.m_foldCase);
-    }
-
     bool foldCase() const { return m_foldCase; }
-    // Only an empty table may change its rule; entries already indexed keep theirs.
+    // Only an empty table may change its rule: the index was built under the old one.
     void setFoldCase(bool foldCase) {
-        if (m_entries.empty()) {
+        if (m_live == 0) {
+            clear();
             m_foldCase = foldCase;
         }
     }
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_live; }
+    bool empty() const { return m_live == 0; }
     void clear() {
-        m_index.clear();
-        m_entries.clear();
+        m_slots.clear();
+        m_buckets.clear();
+        m_removedFromIndex = 0;
+        m_live = 0;
     }
 
     Value* find(const std::string& name) {
-        auto it = m_index.find(indexKey(name));
-        return it == m_index.end() ? nullptr : &it->second->value;
+        const std::size_t at = position(name);
+        return at == npos ? nullptr : &m_slots[at].entry.value;
     }
     const Value* find(const std::string& name) const {
-        auto it = m_index.find(indexKey(name));
-        return it == m_index.end() ? nullptr : &it->second->value;
+        const std::size_t at = position(name);
+        return at == npos ? nullptr : &m_slots[at].entry.value;
     }
 
-    // The entry of that name, appended at the end with `value` when missing.
-    Value& findOrAppend(const std::string& name, Value value = Value()) {
-        auto [it, inserted] = m_index.try_emplace(indexKey(name));
-        if (inserted) {
-            it->second = m_entries.insert(m_entries.end(), Entry{name, std::move(value)});
-        }
-        return it->second->value;
+    // The entry of that name, appended at the end with an empty value when missing.
+    Value& findOrAppend(const std::string& name) {
+        const std::size_t at = position(name);
+        return at == npos ? push(name, Value()) : m_slots[at].entry.value;
     }
 
     // Appends a new entry; an existing entry of that name is removed first.
     Value& append(const std::string& name, Value value) {
-        auto [it, inserted] = m_index.try_emplace(indexKey(name));
-        if (!inserted) {
-            m_entries.erase(it->second);
-        }
-        it->second = m_entries.insert(m_entries.end(), Entry{name, std::move(value)});
-        return it->second->value;
+        erase(name);
+        return push(name, std::move(value));
     }
 
     bool erase(const std::string& name) {
-        auto it = m_index.find(indexKey(name));
-        if (it == m_index.end()) {
+        const std::size_t at = position(name);
+        if (at == npos) {
             return false;
         }
-        m_entries.erase(it->second);
-        m_index.erase(it);
+        if (!m_buckets.empty()) {
+            m_buckets[bucketOf(hashName(name), at)].pos = kDeleted;
+            ++m_removedFromIndex;
+        }
+        m_slots[at].entry = Entry{std::string(), Value()};
+        m_slots[at].live = false;
+        --m_live;
+        if (m_slots.size() - m_live > m_live) {
+            compact();
+        }
         return true;
     }
 
-    iterator begin() { return m_entries.begin(); }
-    iterator end() { return m_entries.end(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
+    // Calls `visit(entry)` for each entry in order.
+    template <class Visit> void forEach(Visit visit) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.live) {
+                visit(slot.entry);
+            }
+        }
+    }
+
+    // The entry at a 0-based position in order, or nullptr.
+    const Entry* at(std::size_t index) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.live && index-- == 0) {
+                return &slot.entry;
+            }
+        }
+        return nullptr;
+    }
 
 private:
-    std::string indexKey(const std::string& name) const {
-        return m_foldCase ? foldWindows1252(name) : name;
-    }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kDeleted = npos - 1;
+    static constexpr std::size_t kScanLimit = 8;
 
-    static std::string foldWindows1252(std::string text) {
-        for (char& c : text) {
-            auto b = static_cast<unsigned char>(c);
-            if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) {
-                b = static_cast<unsigned char>(b + 0x20);
-            } else if (b == 0x8A || b == 0x8C || b == 0x8E) { // S, OE, Z with caron/ligature
-                b = static_cast<unsigned char>(b + 0x10);
-            } else if (b == 0x9F) { // Y with diaeresis
-                b = 0xFF;
-            }
-            c = static_cast<char>(b);
+    struct Bucket {
+        std::size_t hash = 0;
+        std::size_t pos = npos; // npos: never used; kDeleted: used, then removed
+    };
+
+    struct Slot {
+        Entry entry;
+        bool live = false;
+    };
+
+    Value& push(const std::string& name, Value value) {
+        m_slots.push_back(Slot{Entry{name, std::move(value)}, true});
+        ++m_live;
+        if (!m_buckets.empty() && 2 * (m_slots.size() + m_removedFromIndex) <= m_buckets.size()) {
+            placeInIndex(hashName(name), m_slots.size() - 1);
+        } else if (m_slots.size() > kScanLimit) {
+            rebuildIndex();
         }
-        return text;
+        return m_slots.back().entry.value;
     }
 
-    std::list<Entry> m_entries;
-    std::unordered_map<std::string, iterator> m_index;
+    std::size_t position(const std::string& name) const {
+        if (!m_buckets.empty()) {
+            const std::size_t hash = hashName(name);
+            const std::size_t mask = m_buckets.size() - 1;
+            for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+                const Bucket& b = m_buckets[i];
+                if (b.pos == npos) {
+                    return npos;
+                }
+                if (b.pos != kDeleted && b.hash == hash &&
+                    sameName(m_slots[b.pos].entry.name, name)) {
+                    return b.pos;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].live && sameName(m_slots[i].entry.name, name)) {
+                return i;
+            }
+        }
+        return npos;
+    }
+
+    void compact() {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].live) {
+                if (i != kept) { // a container moved onto itself would empty itself
+                    m_slots[kept] = std::move(m_slots[i]);
+                }
+                ++kept;
+            }
+        }
+        m_slots.resize(kept);
+        if (!m_buckets.empty()) {
+            rebuildIndex();
+        }
+    }
+
+    // Sized for at most half full, counting the gaps that removals leave.
+    void rebuildIndex() {
+        std::size_t capacity = 32;
+        while (capacity < 4 * m_slots.size()) {
+            capacity *= 2;
+        }
+        m_buckets.assign(capacity, Bucket{});
+        m_removedFromIndex = 0;
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].live) {
+                placeInIndex(hashName(m_slots[i].entry.name), i);
+            }
+        }
+    }
+
+    void placeInIndex(std::size_t hash, std::size_t pos) {
+        const std::size_t mask = m_buckets.size() - 1;
+        std::size_t i = hash & mask;
+        while (m_buckets[i].pos != npos) {
+            i = (i + 1) & mask;
+        }
+        m_buckets[i] = Bucket{hash, pos};
+    }
+
+    // The bucket that holds `pos`; it is there, since `pos` was found through the index.
+    std::size_t bucketOf(std::size_t hash, std::size_t pos) {
+        const std::size_t mask = m_buckets.size() - 1;
+        std::size_t i = hash & mask;
+        while (m_buckets[i].pos != pos) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+
+    bool sameName(const std::string& a, const std::string& b) const {
+        if (!m_foldCase) {
+            return a == b;
+        }
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (fold(a[i]) != fold(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // FNV-1a over the compared form of the name, then mixed so that the low bits that pick
+    // the bucket depend on every byte.
+    std::size_t hashName(const std::string& name) const {
+        std::uint64_t h = 14695981039346656037ull;
+        for (char c : name) {
+            h ^= static_cast<unsigned char>(m_foldCase ? fold(c) : c);
+            h *= 1099511628211ull;
+        }
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h);
+    }
+
+    // Lower case in Windows-1252: ASCII, the accented capitals (not the multiplication sign),
+    // and S, OE, Z with caron or ligature, Y with diaeresis.
+    static char fold(char c) {
+        auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) {
+            b = static_cast<unsigned char>(b + 0x20);
+        } else if (b == 0x8A || b == 0x8C || b == 0x8E) {
+            b = static_cast<unsigned char>(b + 0x10);
+        } else if (b == 0x9F) {
+            b = 0xFF;
+        }
+        return static_cast<char>(b);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_live = 0;
+    std::vector<Bucket> m_buckets; // empty while the table is scanned
+    std::size_t m_removedFromIndex = 0;
     bool m_foldCase;
 };
 

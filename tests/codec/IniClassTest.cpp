@@ -3,6 +3,7 @@
 #include "codec/NumberedError.h"
 #include "support/ParamName.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -229,6 +231,87 @@ TEST(IniClassTest, KeyCountOverflowsPastSixteenBits) {
     expectError(err::Overflow, [&] { ini.KeyCount("s"); });
     ini.RemoveKey("s", "0");
     EXPECT_EQ(ini.KeyCount("s"), 32767);
+}
+
+// Large tables switch from scanning to a hash index and close the gaps that removals leave;
+// order and lookups must come out the same as in a plain list of pairs.
+TEST(IniClassTest, LargeTablesMatchAPlainListThroughChurn) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    std::vector<std::pair<std::string, Pairs>> model;
+    const auto modelSection = [&](const std::string& name) -> Pairs& {
+        for (auto& [section, keys] : model) {
+            if (section == name) {
+                return keys;
+            }
+        }
+        return model.emplace_back(name, Pairs()).second;
+    };
+    const auto sectionIsListed = [&](const std::string& name) {
+        return std::any_of(model.begin(), model.end(),
+                           [&](const auto& listed) { return listed.first == name; });
+    };
+    const auto render = [&] {
+        std::string text;
+        for (const auto& [section, keys] : model) {
+            text += (text.empty() ? "[" : "\r\n[") + section + "]";
+            for (const auto& [key, value] : keys) {
+                text += "\r\n" + key + "=" + value;
+            }
+        }
+        return text;
+    };
+
+    IniClass ini;
+    ini.CaseSensitive(true);
+    ini.NewINI();
+    std::uint32_t seed = 12345;
+    for (int step = 0; step < 20000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string section = "s" + std::to_string((seed >> 8) % 40);
+        const std::string key = "k" + std::to_string((seed >> 16) % 60);
+        const unsigned operation = (seed >> 28) % 4;
+        if ((operation == 1 || operation == 3) && !sectionIsListed(section)) {
+            // Neither removing nor asking creates a section.
+            ini.KeyExists(section, key, false);
+            EXPECT_FALSE(ini.KeyExists(section, key));
+            continue;
+        }
+        Pairs& keys = modelSection(section);
+        const auto found = std::find_if(keys.begin(), keys.end(),
+                                        [&](const auto& pair) { return pair.first == key; });
+        switch (operation) {
+        case 0: // a repeated key in parsed text moves to the end
+            ini.InsertData("[" + section + "]\n" + key + "=" + std::to_string(step));
+            if (found != keys.end()) {
+                keys.erase(found);
+            }
+            keys.emplace_back(key, std::to_string(step));
+            break;
+        case 1:
+            ini.KeyExists(section, key, false);
+            if (found != keys.end()) {
+                keys.erase(found);
+            }
+            break;
+        case 2:
+            ini.WriteKey(section, key, "w");
+            if (found != keys.end()) {
+                found->second = "w";
+            } else {
+                keys.emplace_back(key, "w");
+            }
+            break;
+        default:
+            if (step % 97 == 0) {
+                ini.SectionExists(section, false);
+                model.erase(std::find_if(model.begin(), model.end(),
+                                         [&](const auto& s) { return s.first == section; }));
+            } else {
+                EXPECT_EQ(ini.KeyExists(section, key), found != keys.end());
+            }
+        }
+    }
+    EXPECT_EQ(ini.OutputINI(), render());
 }
 
 TEST(IniClassTest, CopiesAreIndependent) {
