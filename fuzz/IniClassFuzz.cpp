@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Parses arbitrary bytes (first byte picks the comment mode), renders, and parses the rendering
 // again: a rendered document must read back as itself. The value escaping must round-trip too.
@@ -26,6 +27,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     again.InsertData(text, commentMode);
+
+    // Churn: remove every other key and every third section, then the rendering must still
+    // read back as itself.
+    for (std::int16_t i = 0; i < 64; ++i) {
+        const std::string section = again.SectionByIndex(i);
+        if (!again.SectionExists(section)) {
+            break;
+        }
+        const std::vector<std::string> keys = again.GetSection(section);
+        for (std::size_t k = 1; k < keys.size(); k += 2) {
+            again.RemoveKey(section, keys[k]);
+        }
+        if (i % 3 == 2) {
+            again.RemoveSection(section);
+        }
+    }
+    const std::string churned = again.OutputINI();
+    velmarin::IniClass third;
+    third.CaseSensitive(ini.CaseSensitive());
+    third.InputINI(churned, commentMode);
+    if (third.OutputINI() != churned) {
+        std::abort();
+    }
 
     if (velmarin::IniClass::unescape(velmarin::IniClass::escape(text)) != text) {
         std::abort();

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -17,18 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The classic error for a file that could not be opened or written.
-NumberedError fileError(const std::string& filename, const char* source) {
+// The classic error for a file that could not be opened or written; `openErrno` is errno
+// right after the failed open, 0 when nothing was opened.
+NumberedError fileError(const std::string& filename, const char* source, int openErrno = 0) {
     if (filename.empty()) {
         return NumberedError::runtime(err::BadFileNameOrNumber, source);
     }
-    const int savedErrno = errno;
     std::error_code ec;
     const fs::path parent = fs::path(filename).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         return NumberedError::runtime(err::PathNotFound, source);
     }
-    if (savedErrno == EACCES || savedErrno == EPERM) {
+    if (openErrno == EACCES || openErrno == EPERM) {
         return NumberedError::runtime(err::PermissionDenied, source);
     }
     return NumberedError::runtime(err::PathFileAccessError, source);
@@ -47,15 +46,18 @@ std::string IniClass::readFile(const std::string& filename, const char* source) 
     if (filename.empty() || fs::is_directory(filename, ec)) {
         throw fileError(filename, source);
     }
+    errno = 0;
     std::ifstream in(filename, std::ios::binary);
     if (!in) {
+        const int openErrno = errno;
         if (fs::exists(filename, ec)) {
-            throw fileError(filename, source);
+            throw fileError(filename, source, openErrno);
         }
-        // Opening for binary access creates a missing file.
+        // The classic binary open creates a missing file; callers find it empty afterwards.
+        errno = 0;
         std::ofstream create(filename, std::ios::binary);
         if (!create) {
-            throw fileError(filename, source);
+            throw fileError(filename, source, errno);
         }
         return {};
     }
@@ -247,9 +249,10 @@ void IniClass::SaveINI(const std::string& Filename) const {
     const std::string text = OutputINI();
     const std::string temporary = Filename + ".saving";
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
-            throw fileError(Filename, "SaveINI");
+            throw fileError(Filename, "SaveINI", errno);
         }
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();

@@ -18,8 +18,9 @@ public:
 
     void NewINI();
     // Replaces the document with the file's contents. A missing file is created empty.
-    // Raises NumberedError (76 path not found, 70 permission denied, 75 path/file access
-    // error) when the file cannot be read, and then leaves the document as it was.
+    // Raises NumberedError (52 empty name, 76 path not found, 70 permission denied, 75
+    // path/file access error, 57 read failure) when the file cannot be read, and then leaves
+    // the document as it was.
     void OpenINI(const std::string& Filename, bool CommentMode = false);
     // Merges the file's contents into the document; failures as OpenINI.
     void InsertINI(const std::string& Filename, bool CommentMode = false);
@@ -54,7 +55,7 @@ public:
     // Sections as "[name]", keys as "name=value", lines joined by CR LF, no final line end.
     std::string OutputINI() const;
     // Writes OutputINI to the file through a temporary file in the same folder, so a failed
-    // write leaves the old file whole. Raises NumberedError (76, 70, 75) on failure.
+    // write leaves the old file whole. Raises NumberedError (52, 76, 70, 75, 57) on failure.
     void SaveINI(const std::string& Filename) const;
 
     bool CaseSensitive() const { return m_caseSensitive; }
