@@ -6,8 +6,24 @@
 #include <string>
 #include <vector>
 
-// Parses arbitrary bytes (first byte picks the comment mode), renders, and parses the rendering
-// again: a rendered document must read back as itself. The value escaping must round-trip too.
+namespace {
+
+// A rendered document must parse back to a document that renders the same.
+void requireReadsBackAsItself(const velmarin::IniClass& doc, bool commentMode) {
+    const std::string rendered = doc.OutputINI();
+    velmarin::IniClass reread;
+    reread.CaseSensitive(doc.CaseSensitive());
+    reread.InputINI(rendered, commentMode);
+    if (reread.OutputINI() != rendered) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+// Parses arbitrary bytes (the first byte picks comment mode and case rule), checks that the
+// rendering reads back, merges, removes keys and sections, checks again, and round-trips the
+// value escaping.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
@@ -18,38 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velmarin::IniClass ini;
     ini.CaseSensitive((data[0] & 2) != 0);
     ini.InputINI(text, commentMode);
-    const std::string rendered = ini.OutputINI();
+    requireReadsBackAsItself(ini, commentMode);
 
-    velmarin::IniClass again;
-    again.CaseSensitive(ini.CaseSensitive());
-    again.InputINI(rendered, commentMode);
-    if (again.OutputINI() != rendered) {
-        std::abort();
-    }
-    again.InsertData(text, commentMode);
-
-    // Churn: remove every other key and every third section, then the rendering must still
-    // read back as itself.
+    ini.InsertData(ini.OutputINI() + "\n" + text, commentMode);
     for (std::int16_t i = 0; i < 64; ++i) {
-        const std::string section = again.SectionByIndex(i);
-        if (!again.SectionExists(section)) {
+        const std::string section = ini.SectionByIndex(i);
+        if (!ini.SectionExists(section)) {
             break;
         }
-        const std::vector<std::string> keys = again.GetSection(section);
+        const std::vector<std::string> keys = ini.GetSection(section);
         for (std::size_t k = 1; k < keys.size(); k += 2) {
-            again.RemoveKey(section, keys[k]);
+            ini.RemoveKey(section, keys[k]);
         }
         if (i % 3 == 2) {
-            again.RemoveSection(section);
+            ini.RemoveSection(section);
         }
     }
-    const std::string churned = again.OutputINI();
-    velmarin::IniClass third;
-    third.CaseSensitive(ini.CaseSensitive());
-    third.InputINI(churned, commentMode);
-    if (third.OutputINI() != churned) {
-        std::abort();
-    }
+    requireReadsBackAsItself(ini, commentMode);
 
     if (velmarin::IniClass::unescape(velmarin::IniClass::escape(text)) != text) {
         std::abort();
