@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,11 +10,12 @@
 namespace velmarin {
 
 // A name-to-value table that keeps insertion order. Small tables (the usual INI section) are
-// scanned; larger ones get an open-addressing index of hashes and positions (no copies of the
-// names, so a large table stays compact in memory), and removals leave gaps that are closed
-// once they outnumber the entries, so find, append and remove stay constant time on average. With
-// `foldCase` set, names that differ only in letter case (Windows-1252) are one entry, stored
-// under the first spelling. Pointers to values last until the next append or removal.
+// scanned; larger ones get an open-addressing index of 32-bit hashes and positions (no copies
+// of the names, so a large table stays compact in memory), and removals from them leave gaps
+// that are closed once they outnumber the entries, so find, append and remove stay constant
+// time on average. With `foldCase` set, names that differ only in letter case
+// (Windows-1252) are one entry, stored under the first spelling. Pointers to values last
+// until the next append or removal.
 template <class Value> class OrderedTable {
 public:
     struct Entry {
@@ -24,7 +26,7 @@ public:
     explicit OrderedTable(bool foldCase = false) : m_foldCase(foldCase) {}
 
     bool foldCase() const { return m_foldCase; }
-    // Only an empty table may change its rule: the index was built under the old one.
+    // Only an empty table may change its rule: an index is built under the rule it has.
     void setFoldCase(bool foldCase) {
         if (m_live == 0) {
             clear();
@@ -42,43 +44,29 @@ public:
     }
 
     Value* find(const std::string& name) {
-        const std::size_t at = position(name);
+        const std::size_t at = position(name, hashName(name));
         return at == npos ? nullptr : &m_slots[at].entry.value;
     }
     const Value* find(const std::string& name) const {
-        const std::size_t at = position(name);
+        const std::size_t at = position(name, hashName(name));
         return at == npos ? nullptr : &m_slots[at].entry.value;
     }
 
     // The entry of that name, appended at the end with an empty value when missing.
     Value& findOrAppend(const std::string& name) {
-        const std::size_t at = position(name);
-        return at == npos ? push(name, Value()) : m_slots[at].entry.value;
+        const std::uint32_t hash = hashName(name);
+        const std::size_t at = position(name, hash);
+        return at == npos ? push(name, hash, Value()) : m_slots[at].entry.value;
     }
 
     // Appends a new entry; an existing entry of that name is removed first.
     Value& append(const std::string& name, Value value) {
-        erase(name);
-        return push(name, std::move(value));
+        const std::uint32_t hash = hashName(name);
+        remove(name, hash);
+        return push(name, hash, std::move(value));
     }
 
-    bool erase(const std::string& name) {
-        const std::size_t at = position(name);
-        if (at == npos) {
-            return false;
-        }
-        if (!m_buckets.empty()) {
-            m_buckets[bucketOf(hashName(name), at)].pos = kDeleted;
-            ++m_removedFromIndex;
-        }
-        m_slots[at].entry = Entry{std::string(), Value()};
-        m_slots[at].live = false;
-        --m_live;
-        if (m_slots.size() - m_live > m_live) {
-            compact();
-        }
-        return true;
-    }
+    bool erase(const std::string& name) { return remove(name, hashName(name)); }
 
     // Calls `visit(entry)` for each entry in order.
     template <class Visit> void forEach(Visit visit) const {
@@ -101,37 +89,61 @@ public:
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kDeleted = npos - 1;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kDeleted = 0xFFFFFFFEu;
     static constexpr std::size_t kScanLimit = 8;
-
-    struct Bucket {
-        std::size_t hash = 0;
-        std::size_t pos = npos; // npos: never used; kDeleted: used, then removed
-    };
 
     struct Slot {
         Entry entry;
         bool live = false;
     };
+    struct Bucket {
+        std::uint32_t hash = 0;
+        std::uint32_t pos = kEmpty; // kDeleted: used, then removed
+    };
 
-    Value& push(const std::string& name, Value value) {
+    bool indexed() const { return !m_buckets.empty(); }
+
+    Value& push(const std::string& name, std::uint32_t hash, Value value) {
+        if (m_slots.size() >= kDeleted) {
+            throw std::length_error("OrderedTable: too many entries");
+        }
         m_slots.push_back(Slot{Entry{name, std::move(value)}, true});
         ++m_live;
-        if (!m_buckets.empty() && 2 * (m_slots.size() + m_removedFromIndex) <= m_buckets.size()) {
-            placeInIndex(hashName(name), m_slots.size() - 1);
+        if (indexed() && 2 * (m_slots.size() + m_removedFromIndex) <= m_buckets.size()) {
+            placeInIndex(hash, m_slots.size() - 1);
         } else if (m_slots.size() > kScanLimit) {
             rebuildIndex();
         }
         return m_slots.back().entry.value;
     }
 
-    std::size_t position(const std::string& name) const {
-        if (!m_buckets.empty()) {
-            const std::size_t hash = hashName(name);
+    bool remove(const std::string& name, std::uint32_t hash) {
+        const std::size_t at = position(name, hash);
+        if (at == npos) {
+            return false;
+        }
+        --m_live;
+        if (!indexed()) { // a short shift keeps small tables free of gaps
+            m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        }
+        m_buckets[bucketOf(hash, at)].pos = kDeleted;
+        ++m_removedFromIndex;
+        m_slots[at].entry = Entry{std::string(), Value()};
+        m_slots[at].live = false;
+        if (m_slots.size() - m_live > m_live) {
+            compact();
+        }
+        return true;
+    }
+
+    std::size_t position(const std::string& name, std::uint32_t hash) const {
+        if (indexed()) {
             const std::size_t mask = m_buckets.size() - 1;
             for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
                 const Bucket& b = m_buckets[i];
-                if (b.pos == npos) {
+                if (b.pos == kEmpty) {
                     return npos;
                 }
                 if (b.pos != kDeleted && b.hash == hash &&
@@ -141,7 +153,7 @@ private:
             }
         }
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].live && sameName(m_slots[i].entry.name, name)) {
+            if (sameName(m_slots[i].entry.name, name)) {
                 return i;
             }
         }
@@ -159,12 +171,10 @@ private:
             }
         }
         m_slots.resize(kept);
-        if (!m_buckets.empty()) {
-            rebuildIndex();
-        }
+        rebuildIndex();
     }
 
-    // Sized for at most half full, counting the gaps that removals leave.
+    // Sized so that it stays at most half full, gaps included, until the table doubles.
     void rebuildIndex() {
         std::size_t capacity = 32;
         while (capacity < 4 * m_slots.size()) {
@@ -173,23 +183,21 @@ private:
         m_buckets.assign(capacity, Bucket{});
         m_removedFromIndex = 0;
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].live) {
-                placeInIndex(hashName(m_slots[i].entry.name), i);
-            }
+            placeInIndex(hashName(m_slots[i].entry.name), i);
         }
     }
 
-    void placeInIndex(std::size_t hash, std::size_t pos) {
+    void placeInIndex(std::uint32_t hash, std::size_t pos) {
         const std::size_t mask = m_buckets.size() - 1;
         std::size_t i = hash & mask;
-        while (m_buckets[i].pos != npos) {
+        while (m_buckets[i].pos != kEmpty) {
             i = (i + 1) & mask;
         }
-        m_buckets[i] = Bucket{hash, pos};
+        m_buckets[i] = Bucket{hash, static_cast<std::uint32_t>(pos)};
     }
 
     // The bucket that holds `pos`; it is there, since `pos` was found through the index.
-    std::size_t bucketOf(std::size_t hash, std::size_t pos) {
+    std::size_t bucketOf(std::uint32_t hash, std::size_t pos) const {
         const std::size_t mask = m_buckets.size() - 1;
         std::size_t i = hash & mask;
         while (m_buckets[i].pos != pos) {
@@ -215,7 +223,7 @@ private:
 
     // FNV-1a over the compared form of the name, then mixed so that the low bits that pick
     // the bucket depend on every byte.
-    std::size_t hashName(const std::string& name) const {
+    std::uint32_t hashName(const std::string& name) const {
         std::uint64_t h = 14695981039346656037ull;
         for (char c : name) {
             h ^= static_cast<unsigned char>(m_foldCase ? fold(c) : c);
@@ -224,7 +232,7 @@ private:
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdull;
         h ^= h >> 33;
-        return static_cast<std::size_t>(h);
+        return static_cast<std::uint32_t>(h);
     }
 
     // Lower case in Windows-1252: ASCII, the accented capitals (not the multiplication sign),
@@ -241,7 +249,7 @@ private:
         return static_cast<char>(b);
     }
 
-    std::vector<Slot> m_slots;
+    std::vector<Slot> m_slots; // scanned tables hold no gaps
     std::size_t m_live = 0;
     std::vector<Bucket> m_buckets; // empty while the table is scanned
     std::size_t m_removedFromIndex = 0;
