@@ -183,7 +183,9 @@ private:
         m_buckets.assign(capacity, Bucket{});
         m_removedFromIndex = 0;
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            placeInIndex(hashName(m_slots[i].entry.name), i);
+            if (m_slots[i].live) { // a gap's cleared name must not be findable
+                placeInIndex(hashName(m_slots[i].entry.name), i);
+            }
         }
     }
 

@@ -268,7 +268,8 @@ TEST(IniClassTest, LargeTablesMatchAPlainListThroughChurn) {
     for (int step = 0; step < 20000; ++step) {
         seed = seed * 1103515245u + 12345u;
         const std::string section = "s" + std::to_string((seed >> 8) % 40);
-        const std::string key = "k" + std::to_string((seed >> 16) % 60);
+        const unsigned keyNumber = (seed >> 16) % 60; // key 0 has the empty name
+        const std::string key = keyNumber == 0 ? "" : "k" + std::to_string(keyNumber);
         const unsigned operation = (seed >> 28) % 4;
         if ((operation == 1 || operation == 3) && !sectionIsListed(section)) {
             // Neither removing nor asking creates a section.
