@@ -353,7 +353,7 @@ wait_for_client() { # LINES_BEFORE
 
 # Component downloads the main server answered in this run (not the check and update files).
 downloads() {
-  awk -v port="$main_port" '$1 == port && $2 == 200 && $4 != "/check.dat" && $4 != "/Update.ini" {
+  awk -v port="$main_port" '$1 == port && ($2 == 200 || $2 == 206) && $4 != "/check.dat" && $4 != "/Update.ini" {
     print "  " $4 " (" $3 " bytes)" }' "$nginx_dir/logs/access.log"
 }
 
