@@ -232,10 +232,12 @@ EOF
 
 publish_release() {
   rm -rf "$server"
-  "$publish_exe" --deployment "$work/deployment.ini" build --release "$release" \
-    --description "$work/description.ini" --out "$server" \
-    --mirror-folder mirror1 --mirror-folder mirror2 --mirror-folder mirror3 --mirror-folder mirror4
-  "$publish_exe" --deployment "$work/deployment.ini" verify "$server"
+  {
+    "$publish_exe" --deployment "$work/deployment.ini" build --release "$release" \
+      --description "$work/description.ini" --out "$server" \
+      --mirror-folder mirror1 --mirror-folder mirror2 --mirror-folder mirror3 --mirror-folder mirror4
+    "$publish_exe" --deployment "$work/deployment.ini" verify "$server"
+  } | sed 's/^/  /'
 }
 
 write_web_host() {
@@ -438,6 +440,11 @@ main() {
   echo "  files downloaded:       $(printf '%s' "$fetched" | grep -c . || true)"
   echo "  install equals release: $matches"
   echo "  client started:         $client_started"
+  if [ -z "$fetched" ] && [ "$matches" = yes ]; then
+    echo "  Everything was current: nothing downloaded."
+  elif [ "$matches" = yes ]; then
+    echo "  Updated: the install now equals the release."
+  fi
 
   [ "$status" -eq 0 ] || fail "the launcher ended with status $status"
   [ "$client_started" = yes ] || fail "the launcher did not start the client"
