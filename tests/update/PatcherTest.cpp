@@ -29,7 +29,6 @@ using test::TestReply;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::Not;
 
 const std::string kFileInUseText =
     "The file Velmarin needs to update is currently in use, please exit any other instances of "
@@ -301,7 +300,7 @@ TEST_F(PatcherTest, MissingFileAbortsSilently) {
     EXPECT_THAT(requestedPaths(), ElementsAre("/client/Skills.ini")) << "nothing after the abort";
 }
 
-TEST_F(PatcherTest, ConnectionErrorShowsTheBoxWithoutTheServerAddress) {
+TEST_F(PatcherTest, ConnectionErrorShowsTheBox) {
     t.state.ServerBaseUrl = TestHttpServer::refusedUrl("/client");
 
     patch("Skills.ini", t.install.path("Data/Skills.ini"));
@@ -310,13 +309,11 @@ TEST_F(PatcherTest, ConnectionErrorShowsTheBoxWithoutTheServerAddress) {
     ASSERT_EQ(t.view.boxes.size(), 1u);
     EXPECT_EQ(t.view.boxes[0].title, "Could not connect, please retry with a different server");
     EXPECT_EQ(t.view.boxes[0].style, mb::Critical);
-    EXPECT_THAT(t.view.boxes[0].prompt,
-                testing::StartsWith(
-                    "There was an error trying to establish a connection to the update server. "
-                    "Try selecting a different host, if this happens on all hosts you are either "
-                    "not connected to the internet or a firewall is blocking Velmarin's access to "
-                    "the internet.\r\n\r\nError: "));
-    EXPECT_THAT(t.view.boxes[0].prompt, Not(HasSubstr(t.state.ServerBaseUrl)));
+    EXPECT_EQ(t.view.boxes[0].prompt,
+              "There was an error trying to establish a connection to the update server. "
+              "Try selecting a different host, if this happens on all hosts you are either "
+              "not connected to the internet or a firewall is blocking Velmarin's access to "
+              "the internet.\r\n\r\nError: Error: Unable to connect to remote host occurred.");
 }
 
 TEST_F(PatcherTest, ServerAddressIsRemovedFromTheErrorText) {
