@@ -11,13 +11,10 @@
 #include "update/UpdateText.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace velmarin {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kCrLf = "\r\n";
 
@@ -28,28 +25,6 @@ std::string withoutCompSuffix(const std::string& name) {
 bool plainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
-}
-
-// Whole segments, after "." and ".." are resolved, so "/opt/vm2" is not inside "/opt/vm" and
-// "/opt/vm/../etc" is not inside either.
-bool insideFolder(const std::string& path, const std::string& folder) {
-    if (folder.empty())
-        return false;
-    const fs::path target = fs::path(path).lexically_normal();
-    const fs::path base = fs::path(folder).lexically_normal();
-    auto part = target.begin();
-    for (const fs::path& segment : base) {
-        if (segment.empty())
-            continue; // the trailing separator of "/opt/vm/"
-        if (part == target.end() || *part != segment)
-            return false;
-        ++part;
-    }
-    for (; part != target.end(); ++part) {
-        if (!part->empty())
-            return true;
-    }
-    return false;
 }
 
 std::string trimBlanks(const std::string& text) {
@@ -142,8 +117,8 @@ std::string TempDataPath(const ProcessTexts& texts, const std::string& name) {
 bool IsSafeComponent(UpdateContext& ctx, const std::string& name, const std::string& targetPath) {
     const std::string& install = ctx.texts.InstallPath;
     if (plainFileName(name) && plainFileName(withoutCompSuffix(name)) &&
-        insideFolder(targetPath, install) &&
-        insideFolder(replaceAll(targetPath, "Radirudu-VE", ctx.texts.ClientExeName), install))
+        IsInsideFolder(targetPath, install) &&
+        IsInsideFolder(replaceAll(targetPath, "Radirudu-VE", ctx.texts.ClientExeName), install))
         return true;
     ctx.log.WriteLog("Refused unsafe manifest entry - " + name);
     return false;
