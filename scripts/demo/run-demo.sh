@@ -266,6 +266,7 @@ EOF
 }
 
 start_nginx() {
+  stop_nginx # one left by a run that was killed before its trap could run
   rm -rf "$nginx_dir"
   mkdir -p "$nginx_dir/logs"
   {
@@ -293,6 +294,7 @@ EOF
     echo "}"
   } >"$nginx_dir/nginx.conf"
   trap stop_nginx EXIT
+  trap 'exit 130' INT TERM # exit through the EXIT trap
   /usr/sbin/nginx -p "$nginx_dir" -c "$nginx_dir/nginx.conf" -e "$nginx_dir/logs/error.log" ||
     fail "nginx did not start: $(cat "$nginx_dir/logs/error.log")"
 }
@@ -300,6 +302,8 @@ EOF
 stop_nginx() {
   local pid
   pid=$(cat "$nginx_dir/nginx.pid" 2>/dev/null) || return 0
+  # Only our own nginx: a stale pid file may name another process by now.
+  grep -qF -- "$nginx_dir" "/proc/$pid/cmdline" 2>/dev/null || return 0
   kill "$pid" 2>/dev/null || return 0
   for _ in $(seq 1 50); do
     kill -0 "$pid" 2>/dev/null || return 0
