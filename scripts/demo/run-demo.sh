@@ -7,7 +7,8 @@
 # Without a mode the launcher shows its window when a display is there (DISPLAY), otherwise
 # it runs --unattended. WORKDIR keeps the sample install between runs: the first run brings
 # an older install up to date, a second run finds everything current and downloads nothing.
-# Nothing outside WORKDIR is touched: the launcher's data and settings folders point into it.
+# The launcher's data and settings folders point into WORKDIR, so the user's own stay as
+# they are.
 #
 # Exit status 0 when the launcher started the client and left the install equal to the
 # release, and, when the install was already current, downloaded nothing.
@@ -50,7 +51,8 @@ fail() {
 # Programs live below src/ and tools/ of the build; tests keep copies elsewhere.
 find_built() {
   local path
-  path=$(find "$build_dir/src" "$build_dir/tools" -type f -name "$1" -perm -u+x -print -quit)
+  path=$(find "$build_dir/src" "$build_dir/tools" -type f -name "$1" -perm -u+x -print -quit \
+    2>/dev/null || true)
   [ -n "$path" ] || fail "$1 is not in $build_dir; build the project first"
   echo "$path"
 }
