@@ -161,12 +161,14 @@ TEST_F(VelmarinExeTest, ANameInCapitalsRuns) {
     EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 
-TEST_F(VelmarinExeTest, WithoutTheOptionItSaysTheWindowIsNotBuiltYet) {
+TEST_F(VelmarinExeTest, WithoutTheOptionAndWithoutADisplayItSaysSoAndEnds) {
     const std::string exe = copyAs("Velmarin.exe");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        overrides[name] = "";
     for (const auto& arguments : {std::vector<std::string>{}, {"--other", "--unattended"}}) {
         const Outcome outcome = run(exe, arguments);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_THAT(outcome.errors, HasSubstr("The launcher window is not built yet"));
+        EXPECT_THAT(outcome.errors, HasSubstr("There is no display for the launcher window"));
     }
 }
 
