@@ -78,7 +78,7 @@ void paintBackground(QPainter& painter, const QSize& size) {
     QRadialGradient glow(QPointF(58, 58), 150);
     glow.setColorAt(0.0, QColor(0x80, 0xFF, 0x80, 46));
     glow.setColorAt(1.0, QColor(0x80, 0xFF, 0x80, 0));
-    painter.fillRect(QRectF(0, 0, size.width(), 130), glow);
+    painter.fillRect(all, glow);
     painter.setPen(QPen(QColor(255, 255, 255, 9), 1));
     for (int x = size.width() / 2; x < size.width() + 130; x += 9)
         painter.drawLine(QPointF(x, 0), QPointF(x - 130, 130));
@@ -149,10 +149,10 @@ QPixmap launchButtonPicture(int placeholder, double devicePixelRatio) {
     painter.setBrush(QColor(0x0F, 0x3B, 0x1F));
     painter.drawPath(play);
 
-    QFont font = windowFont(8.5, true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    QFont font = windowFont(8, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     painter.setFont(font);
-    const QRectF text = face.adjusted(30, 0, -6, 0);
+    const QRectF text = face.adjusted(30, 0, -4, 0);
     painter.setPen(QColor(255, 255, 255, 90));
     painter.drawText(text.translated(0, 1), Qt::AlignCenter, QStringLiteral("LAUNCH VELMARIN"));
     painter.setPen(QColor(0x0F, 0x3B, 0x1F));

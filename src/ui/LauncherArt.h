@@ -28,6 +28,6 @@ void paintPanel(QPainter& painter, const QSize& size, const QColor& border);
 
 // imgLaunchPlaceholders: 0 the launch button's normal picture, 1 its hover picture.
 QPixmap launchButtonPicture(int placeholder, double devicePixelRatio = 1.0);
-constexpr QSize kLaunchButtonSize{156, 44};
+constexpr QSize kLaunchButtonSize{172, 44};
 
 } // namespace velmarin::art

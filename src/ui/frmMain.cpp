@@ -32,7 +32,7 @@ constexpr int kWindowWidth = 8100;
 constexpr int kWindowHeight = 6480;
 constexpr int kNotesLeft = 300, kNotesTop = 2430, kNotesWidth = 7500, kNotesHeight = 2520;
 constexpr int kStartupLeft = 300, kStartupTop = 5100, kStartupWidth = 4770, kStartupHeight = 1170;
-constexpr int kLaunchLeft = 5460, kLaunchTop = 5355;
+constexpr int kLaunchLeft = 5220, kLaunchTop = 5355;
 constexpr int kPasswordLeft = 4590, kPasswordTop = 2460, kPasswordWidth = 3210,
               kPasswordHeight = 1200;
 // The server labels' design state: the main server selected.
@@ -372,7 +372,13 @@ void frmMain::build(PatchNotesView* webPatchNotes) {
     place(c.web, "webPatchNotes", 15, 15, kNotesWidth - 30, kNotesHeight - 30);
     c.web->setStyleSheet(
         QStringLiteral("QTextBrowser { background: #1b1f25; color: #e4e6e9; border: none;"
-                       " selection-background-color: #3f8f5a; padding: 6px 8px; }"));
+                       " selection-background-color: #3f8f5a; padding: 6px 8px; }"
+                       "QScrollBar:vertical { background: #1b1f25; width: 10px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: #3a414b; border-radius: 3px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::handle:vertical:hover { background: #4f5865; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
     auto* loading = new QWidget(notes);
     place(loading, "fmePatchNotesLoading", 15, 15, kNotesWidth - 30, kNotesHeight - 30);
     loading->setAutoFillBackground(true);
