@@ -128,9 +128,12 @@ public:
     }
 };
 
-int twipsPerPixelMove(const QWidget& widget, int twips, bool vertical) {
-    const Twips unit(vertical ? widget.logicalDpiY() : widget.logicalDpiX());
-    return unit.toPixels(twips);
+int pixelsX(const QWidget& widget, int twips) {
+    return Twips(widget.logicalDpiX()).toPixels(twips);
+}
+
+int pixelsY(const QWidget& widget, int twips) {
+    return Twips(widget.logicalDpiY()).toPixels(twips);
 }
 
 class QtLabel final : public LabelControl {
@@ -155,12 +158,8 @@ public:
         m_label->setFont(font);
         fit();
     }
-    void setTop(int twips) override {
-        m_label->move(m_label->x(), twipsPerPixelMove(*m_label, twips, true));
-    }
-    void setLeft(int twips) override {
-        m_label->move(twipsPerPixelMove(*m_label, twips, false), m_label->y());
-    }
+    void setTop(int twips) override { m_label->move(m_label->x(), pixelsY(*m_label, twips)); }
+    void setLeft(int twips) override { m_label->move(pixelsX(*m_label, twips), m_label->y()); }
     void setForeColor(std::uint32_t colour) override {
         QPalette palette = m_label->palette();
         palette.setColor(QPalette::WindowText, toQColor(colour));
@@ -320,12 +319,9 @@ struct frmMain::Controls {
     std::unique_ptr<QtTimer> tmrConnect;
 };
 
-QPoint frmMain::at(int leftTwips, int topTwips) const {
-    return {Twips(logicalDpiX()).toPixels(leftTwips), Twips(logicalDpiY()).toPixels(topTwips)};
-}
-
-QSize frmMain::size(int widthTwips, int heightTwips) const {
-    return {Twips(logicalDpiX()).toPixels(widthTwips), Twips(logicalDpiY()).toPixels(heightTwips)};
+QRect frmMain::twipsRect(int left, int top, int width, int height) const {
+    return {pixelsX(*this, left), pixelsY(*this, top), pixelsX(*this, width),
+            pixelsY(*this, height)};
 }
 
 frmMain::frmMain(PatchNotesView* webPatchNotes, QWidget* parent)
@@ -340,7 +336,7 @@ void frmMain::build(PatchNotesView* webPatchNotes) {
     Controls& c = *m_controls;
     setObjectName(QStringLiteral("frmMain"));
     setFont(art::windowFont(8));
-    setFixedSize(size(kWindowWidth, kWindowHeight));
+    setFixedSize(twipsRect(0, 0, kWindowWidth, kWindowHeight).size());
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::WindowText, art::kText);
     windowPalette.setColor(QPalette::Window, art::kPanel);
@@ -349,7 +345,7 @@ void frmMain::build(PatchNotesView* webPatchNotes) {
     const auto place = [this](QWidget* widget, const char* name, int left, int top, int width,
                               int height) {
         widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(QRect(at(left, top), size(width, height)));
+        widget->setGeometry(twipsRect(left, top, width, height));
     };
     const auto label = [&](QWidget* parent, const char* name, const char* caption, int left,
                            int top, int width, int height) {
@@ -477,13 +473,14 @@ void frmMain::build(PatchNotesView* webPatchNotes) {
     c.fmePassword = std::make_unique<QtFrame>(password);
 
     // The data-folder path, kept where the folder preparation reads it again.
-    for (const char* name : {"txtWtf", "txtDebug"}) {
+    const auto hiddenTextBox = [this](const char* name) {
         auto* hidden = new QLineEdit(this);
         hidden->setObjectName(QString::fromLatin1(name));
         hidden->hide();
-        (std::string_view(name) == "txtWtf" ? c.txtWtf : c.txtDebug) =
-            std::make_unique<QtTextBox>(hidden);
-    }
+        return std::make_unique<QtTextBox>(hidden);
+    };
+    c.txtWtf = hiddenTextBox("txtWtf");
+    c.txtDebug = hiddenTextBox("txtDebug");
 
     c.webPatchNotes = std::make_unique<QtWebView>(c.web);
     c.fmePatchNotesLoading = std::make_unique<QtFrame>(loading);

@@ -63,8 +63,8 @@ private:
 
     void build(PatchNotesView* webPatchNotes);
     void connectEvents();
-    QPoint at(int leftTwips, int topTwips) const;
-    QSize size(int widthTwips, int heightTwips) const;
+    // A rectangle given in twips, in pixels.
+    QRect twipsRect(int left, int top, int width, int height) const;
 
     frmMainHandlers m_handlers;
     std::unique_ptr<Controls> m_controls;
