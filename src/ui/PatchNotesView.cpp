@@ -55,8 +55,10 @@ PatchNotesBrowser::PatchNotesBrowser(InternetTransfer& inet, QWidget* parent)
     m_browser->setObjectName(QStringLiteral("webPatchNotesPage"));
     m_browser->setOpenLinks(false);
     m_browser->setFrameShape(QFrame::NoFrame);
-    connect(m_browser, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& link) { Navigate(link.toString()); });
+    // The page came in through setHtml, so links are resolved against its address here.
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        Navigate(m_browser->document()->baseUrl().resolved(link).toString());
+    });
 }
 
 void PatchNotesBrowser::Navigate(const QString& url) {

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -190,6 +192,33 @@ TEST_F(frmMainTest, PlainTextPagesStayPlainAndWindows1252IsRead) {
     window->webPatchNotes().navigate(web.url(kNotesPath));
     ASSERT_TRUE(waitFor([&] { return !page()->toPlainText().isEmpty(); }));
     EXPECT_EQ(page()->toPlainText(), QString::fromUtf8("Down for maint. <soon>\n\u00E9t\u00E9"));
+}
+
+TEST_F(frmMainTest, PicturesAndLinksOfThePageResolveAgainstItsAddress) {
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+    web.serve("/client/patchnotes/dot.png", test::TestReply(200, png.toStdString()));
+    web.serve(kNotesPath, test::TestReply(200, "<p><img src=\"dot.png\"> <a href=\"old.html\">"
+                                               "Older notes</a></p>"));
+    web.serve("/client/patchnotes/old.html", test::TestReply(200, "<p>Version 1</p>"));
+    window->setHandlers(recordingHandlers());
+    window->show();
+    window->webPatchNotes().navigate(web.url(kNotesPath));
+    ASSERT_TRUE(waitFor([&] { return events.size() == 1; }));
+    QCoreApplication::processEvents(); // lays the page out, which loads its picture
+
+    emit page()->anchorClicked(QUrl(QStringLiteral("old.html")));
+    ASSERT_TRUE(waitFor([&] { return events.size() == 2; }));
+    EXPECT_EQ(events[1], "NavigateComplete " + web.url("/client/patchnotes/old.html"));
+    EXPECT_EQ(page()->toPlainText(), QStringLiteral("Version 1"));
+    std::vector<std::string> paths;
+    for (const auto& request : web.requests())
+        paths.push_back(request.path);
+    EXPECT_THAT(paths, testing::Contains("/client/patchnotes/dot.png"));
 }
 
 TEST_F(frmMainTest, ControlsRaiseTheirEvents) {
