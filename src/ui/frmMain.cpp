@@ -335,6 +335,7 @@ frmMain::~frmMain() = default;
 void frmMain::build(PatchNotesView* webPatchNotes) {
     Controls& c = *m_controls;
     setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Velmarin Launcher"));
     setFont(art::windowFont(8));
     setFixedSize(twipsRect(0, 0, kWindowWidth, kWindowHeight).size());
     QPalette windowPalette = palette();

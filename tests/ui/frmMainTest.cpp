@@ -138,6 +138,7 @@ TEST_F(frmMainTest, LoadSequenceShowsThePatchNotesThenTheLaunchButton) {
     window->setHandlers(handlers);
 
     // As designed, before the load sequence.
+    EXPECT_EQ(window->windowTitle().toStdString(), "Velmarin Launcher");
     EXPECT_EQ(labelText("lblCheckProgress"), "Click Launch Velmarin to begin..");
     EXPECT_EQ(labelText("lblDlPatchProgress"), "Downloading - ...");
     EXPECT_EQ(labelText("lblLoadingPatchNotes"), "Loading please wait...");
@@ -160,6 +161,7 @@ TEST_F(frmMainTest, LoadSequenceShowsThePatchNotesThenTheLaunchButton) {
     EXPECT_TRUE(control("txtWtf")->isHidden());
     EXPECT_TRUE(control("txtDebug")->isHidden());
 
+    window->setWindowTitle({});
     startup.Form_Load();
     window->show();
     EXPECT_EQ(window->windowTitle().toStdString(), "Velmarin Launcher");
