@@ -24,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,8 +54,23 @@ void writeRandomFile(const std::string& path, std::size_t bytes) {
     }
 }
 
-// Seconds for one download, or nothing when it failed.
-std::optional<double> download(const std::string& url, const std::string& path,
+// Seconds of this process on the processor so far, user and system.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 0; // seconds
+    double cpu = 0;  // seconds of this process: the downloader's own cost, whatever the load
+};
+
+// The times of one download, or nothing when it failed.
+std::optional<Timing> download(const std::string& url, const std::string& path,
                                std::function<void()> yield,
                                std::function<void(const std::string&)> progress) {
     std::filesystem::remove(path);
@@ -67,14 +83,16 @@ std::optional<double> download(const std::string& url, const std::string& path,
     downloader.events.DownloadErrors = [&](const std::string& message) {
         errors += message;
     };
+    const double cpuStarted = cpuSeconds();
     const auto started = std::chrono::steady_clock::now();
     const bool complete = downloader.DownloadFile(url, path);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+    const double cpu = cpuSeconds() - cpuStarted;
     if (!complete || !errors.empty()) {
         std::fprintf(stderr, "download failed: %s\n", errors.c_str());
         return std::nullopt;
     }
-    return seconds.count();
+    return Timing{seconds.count(), cpu};
 }
 
 } // namespace
@@ -138,8 +156,9 @@ int main(int argc, char** argv) {
     double bestBare = 1e30;
     double bestWindow = 1e30;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     for (int run = 0; run < kPairs; ++run) {
-        std::optional<double> a, b;
+        std::optional<Timing> a, b;
         if (run % 2 == 0) {
             a = bare();
             b = inWindow();
@@ -149,14 +168,17 @@ int main(int argc, char** argv) {
         }
         if (!a || !b)
             return 1;
-        bestBare = std::min(bestBare, *a);
-        bestWindow = std::min(bestWindow, *b);
-        ratios.push_back(*a / *b);
-        std::printf("pair %d: no yield %.1f MiB/s, window %.1f MiB/s, ratio %.2f\n", run + 1,
-                    static_cast<double>(mebibytes) / *a, static_cast<double>(mebibytes) / *b,
-                    ratios.back());
+        bestBare = std::min(bestBare, a->wall);
+        bestWindow = std::min(bestWindow, b->wall);
+        ratios.push_back(a->wall / b->wall);
+        cpuRatios.push_back(b->cpu / a->cpu);
+        std::printf("pair %d: no yield %.1f MiB/s, window %.1f MiB/s, ratio %.2f; processor time "
+                    "%.2f s vs %.2f s\n",
+                    run + 1, static_cast<double>(mebibytes) / a->wall,
+                    static_cast<double>(mebibytes) / b->wall, ratios.back(), a->cpu, b->cpu);
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
     std::printf("%zu MiB over loopback (%s), %d pairs:\n", mebibytes,
                 nginx ? "nginx" : "test server", kPairs);
     std::printf("  best, yield doing nothing:      %.1f MiB/s\n",
@@ -165,5 +187,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(mebibytes) / bestWindow);
     std::printf("  ratio of the bests: %.2f\n", bestBare / bestWindow);
     std::printf("  median ratio of the pairs: %.2f (target >= 0.90)\n", ratios[ratios.size() / 2]);
+    std::printf("  median processor time, window / no yield: %.2f (the yield's own cost)\n",
+                cpuRatios[cpuRatios.size() / 2]);
     return 0;
 }
