@@ -246,13 +246,18 @@ write_web_host() {
   mkdir -p "$web/client/patchnotes"
   printf 'Pass' >"$web/check.dat"
   cat >"$web/client/patchnotes/patchnotes.xml" <<'EOF'
-<html><body style="font-family: sans-serif">
-<h2>Velmarin patch notes</h2>
-<p><b>December release</b></p>
+<html><head><style>
+  h3 { color: #80ff80; margin-bottom: 2px; }
+  p.date { color: #8a929c; margin-top: 0; }
+  li { margin-bottom: 3px; }
+</style></head><body>
+<h3>Velmarin December release</h3>
+<p class="date">12 December 2026</p>
 <ul>
   <li>Game client 1.2: faster world hopping.</li>
-  <li>New world map for December, two new worlds in the world list.</li>
+  <li>The December world map, and two new worlds in the world list.</li>
   <li>Quest guide, second printing; emotes in chat.</li>
+  <li>A new edition of the manual.</li>
 </ul>
 </body></html>
 EOF
