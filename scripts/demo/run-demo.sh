@@ -37,6 +37,7 @@ web="$work/web"           # kill switch and patch notes
 install="$work/install"   # the sample install, kept between runs
 data_home="$work/home/data"
 config_home="$work/home/config"
+runtime_dir="$work/home/runtime"
 app_data="$data_home/Velmarin"
 nginx_dir="$work/nginx"
 
@@ -337,14 +338,15 @@ install_matches_release() {
 }
 
 run_launcher() {
-  mkdir -p "$app_data/Profiles" "$app_data/Temp Data" "$config_home"
+  mkdir -p "$app_data/Profiles" "$app_data/Temp Data" "$config_home" "$runtime_dir"
+  chmod 700 "$runtime_dir" # Qt and the instance lock want it private
   # The launcher ends as soon as it has started the client; an unattended run that takes
   # longer than this is stuck. The window waits for its user.
   local limit=120 option=(--unattended)
   [ "$mode" = --window ] && limit=1800 option=()
   local status=0
   env VELMARIN_DEPLOYMENT="$work/deployment.ini" XDG_DATA_HOME="$data_home" \
-    XDG_CONFIG_HOME="$config_home" \
+    XDG_CONFIG_HOME="$config_home" XDG_RUNTIME_DIR="$runtime_dir" \
     timeout "$limit" "$install/Velmarin.exe" "${option[@]}" 2>"$work/launcher-messages.txt" ||
     status=$?
   return $status
