@@ -24,6 +24,7 @@ int report(const std::vector<std::string>& problems) {
 int main(int argc, char** argv) {
     CLI::App app{"Turns a release folder into the files an update server serves."};
     app.require_subcommand(1);
+    app.fallthrough(); // --deployment may stand after the subcommand too
     std::string deploymentFile;
     app.add_option("--deployment", deploymentFile,
                    "[Deployment] INI file with UpdateKey, ChecksumSalt, StaffSalt (the file the "

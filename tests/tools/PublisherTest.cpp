@@ -165,6 +165,27 @@ TEST_F(PublisherTest, VerifyFindsATamperedOrMissingDownload) {
                 ElementsAre(HasSubstr("wrong UpdateKey?")));
 }
 
+TEST_F(PublisherTest, CopiesGoWhereTheDeploymentPutsThemBelowTheMainServer) {
+    EXPECT_EQ(publish::serverFolder("https://h.example/client/", "https://h.example", "m1"),
+              "client");
+    EXPECT_EQ(publish::serverFolder("https://h.example/client/beta", "https://h.example", "s"),
+              "client/beta");
+    EXPECT_EQ(publish::serverFolder("https://other.example/m/", "https://h.example", "m3"), "m3");
+    EXPECT_EQ(publish::serverFolder("https://h.example/../m/", "https://h.example", "m4"), "m4");
+
+    fixture.writeDescription();
+    publish::BuildOptions options{fixture.release,
+                                  fixture.description,
+                                  fixture.out,
+                                  deployment,
+                                  {"mirrors/one", "../outside"},
+                                  std::nullopt,
+                                  {}};
+    EXPECT_THAT(publish::build(options).problems,
+                ElementsAre("the folder ../outside must lie below the output"));
+    EXPECT_FALSE(fs::exists(fixture.out));
+}
+
 // A release the launcher would reject or mishandle: refused with a reason, nothing written.
 struct Refusal {
     std::string name;

@@ -393,6 +393,24 @@ BuildResult build(const BuildOptions& options) {
         (!fs::is_directory(options.outFolder, ec) || !fs::is_empty(options.outFolder, ec)))
         result.problems.push_back("the output folder " + options.outFolder +
                                   " must be missing or empty");
+    // Folders of the other servers' copies, each below the output folder.
+    auto copyFolder = [&](const std::string& given, const std::string& url,
+                          const std::string& fallback) {
+        if (given.empty())
+            return serverFolder(url, options.deployment.MainServer, fallback);
+        const auto inside = installFolder("%INSTALLPATH%/" + given);
+        if (!inside)
+            result.problems.push_back("the folder " + given + " must lie below the output");
+        return inside.value_or(fallback);
+    };
+    std::vector<std::string> mirrorFolders;
+    for (std::size_t i = 0; i < options.deployment.Mirrors.size(); ++i)
+        mirrorFolders.push_back(
+            copyFolder(i < options.mirrorFolders.size() ? options.mirrorFolders[i] : std::string(),
+                       options.deployment.Mirrors[i], "mirror" + std::to_string(i + 1)));
+    const std::string staffFolder =
+        copyFolder(options.staffFolder, options.deployment.StaffServer, "staff");
+
     Release release = readRelease(options.releaseFolder, options.descriptionFile, result.problems);
     if (!result.ok())
         return result;
@@ -433,33 +451,25 @@ BuildResult build(const BuildOptions& options) {
 
     std::string problem;
     const std::vector<std::string> copyNames{"check.dat", "Update.ini"};
-    for (std::size_t i = 0; i < options.deployment.Mirrors.size(); ++i) {
-        const std::string& url = options.deployment.Mirrors[i];
-        const std::string fallback = "mirror" + std::to_string(i + 1);
-        const std::string folder = i < options.mirrorFolders.size()
-                                       ? options.mirrorFolders[i]
-                                       : serverFolder(url, options.deployment.MainServer, fallback);
-        if (!folder.empty() &&
-            !copyServerFiles(staging, joined(staging, folder), copyNames, problem))
+    for (std::size_t i = 0; i < mirrorFolders.size(); ++i) {
+        if (!mirrorFolders[i].empty() &&
+            !copyServerFiles(staging, joined(staging, mirrorFolders[i]), copyNames, problem))
             return fail(problem);
-        result.summary.push_back("mirror " + std::to_string(i + 1) + " (" + url +
-                                 "): " + joined(out, folder));
+        result.summary.push_back("mirror " + std::to_string(i + 1) + " (" +
+                                 options.deployment.Mirrors[i] +
+                                 "): " + joined(out, mirrorFolders[i]));
     }
     if (options.staffPassword) {
-        const std::string folder = options.staffFolder.empty()
-                                       ? serverFolder(options.deployment.StaffServer,
-                                                      options.deployment.MainServer, "staff")
-                                       : options.staffFolder;
         std::vector<std::string> names = copyNames;
         names.insert(names.end(), downloads.begin(), downloads.end());
-        const std::string staff = joined(staging, folder);
-        if (!copyServerFiles(staging, staff, names, problem))
+        const std::string staff = joined(staging, staffFolder);
+        if (!staffFolder.empty() && !copyServerFiles(staging, staff, names, problem))
             return fail(problem);
         if (!writeWhole(joined(staff, "auth.vmd"),
                         TextMD5(*options.staffPassword + options.deployment.StaffSalt)))
             return fail("cannot write " + joined(staff, "auth.vmd"));
         result.summary.push_back("staff server (" + options.deployment.StaffServer +
-                                 "): " + joined(out, folder));
+                                 "): " + joined(out, staffFolder));
     }
 
     fs::remove(out, ec); // an empty folder given as the output
