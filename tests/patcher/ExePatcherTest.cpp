@@ -130,6 +130,9 @@ struct BadArgument {
     std::string argument; // "NEW" stands for the new file's path
     std::string reason;
 };
+void PrintTo(const BadArgument& argument, std::ostream* os) {
+    *os << argument.name;
+}
 
 class ExePatcherArgumentTest : public ExePatcherTest,
                                public testing::WithParamInterface<BadArgument> {};

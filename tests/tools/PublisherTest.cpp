@@ -192,6 +192,9 @@ struct Refusal {
     std::function<void(test::ReleaseFixture&)> change;
     std::string reason;
 };
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+    *os << refusal.name;
+}
 
 class PublisherRefusalTest : public PublisherTest, public testing::WithParamInterface<Refusal> {};
 
@@ -261,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "reads the version of this packed data file from VoduzuzeZaru000.vmd"},
         Refusal{"SecondMapFile", [](auto& f) { f.root.write("release/Data/rsmap-old.png", "old"); },
                 "exactly one file"},
+        Refusal{"SectionWithoutName", [](auto& f) { f.set("", kData); }, "without a name"},
         Refusal{"SectionsDifferingInCase", [](auto& f) { f.set("help.chm", kData); },
                 "same name in another letter case"},
         Refusal{"NeverFetched",

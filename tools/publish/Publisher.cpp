@@ -291,10 +291,15 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
         problems.push_back("the release description " + descriptionFile + " does not exist");
         return release;
     }
+    const std::string text = readWhole(descriptionFile);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line == "[]" || line == "[]\r")
+            problems.push_back("the description has a section without a name");
     IniClass ini;
     // Case-sensitive here, so that two sections the launcher would merge are seen and refused.
     ini.CaseSensitive(true);
-    ini.InputINI(readWhole(descriptionFile), true);
+    ini.InputINI(text, true);
 
     std::set<std::string> seen;
     for (std::int16_t i = 0; !ini.SectionByIndex(i).empty(); ++i) {
