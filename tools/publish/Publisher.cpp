@@ -421,8 +421,11 @@ BuildResult build(const BuildOptions& options) {
         return result;
 
     // Written beside the output and renamed into place, so a failure leaves no half server.
-    const std::string out = fs::path(options.outFolder).lexically_normal().string();
-    const std::string staging = (fs::path(out).has_filename() ? out : out + "x") + ".partial";
+    fs::path outPath = fs::path(options.outFolder).lexically_normal();
+    if (!outPath.has_filename()) // "out/"
+        outPath = outPath.parent_path();
+    const std::string out = outPath.string();
+    const std::string staging = out + ".partial";
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
     auto fail = [&](const std::string& problem) {

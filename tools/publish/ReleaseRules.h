@@ -27,8 +27,8 @@ std::optional<std::string> installFolder(const std::string& destination);
 // probe looks in a fixed place.
 std::optional<std::string> probeFolder(Probe probe);
 
-// "1.0.0" style version text of the launcher probe and the executable probe's checks.
-// Nothing wrong when empty.
+// What keeps the launcher's executable probe from comparing a file version text ("3.01.07"):
+// no version at all, or one of its first three parts outside 0 to 255.
 std::optional<std::string> executableVersionProblem(const std::string& versionText);
 
 // The packed data file number the launcher derives from the name, as its probe does.
