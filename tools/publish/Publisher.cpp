@@ -447,7 +447,11 @@ BuildResult build(const BuildOptions& options) {
             if (ec)
                 return fail("cannot write " + served + ": " + ec.message());
         }
-        component.checksum = componentChecksum(served, options.deployment.ChecksumSalt);
+        try {
+            component.checksum = componentChecksum(served, options.deployment.ChecksumSalt);
+        } catch (const NumberedError& error) {
+            return fail("cannot read " + served + ": " + error.description());
+        }
         downloads.push_back(component.servedName);
     }
     result.manifest = manifestText(release);
@@ -522,8 +526,13 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
             problems.push_back("[" + name + "]: \"Compressed\" is missing or unreadable");
             continue;
         }
-        const std::string file = (name == "rsmap" ? manifest.KeyData(name, "Version") : name) +
-                                 (compressed ? ".comp" : "");
+        const std::string stored = name == "rsmap" ? manifest.KeyData(name, "Version") : name;
+        if (auto wrong = nameProblem(stored)) {
+            problems.push_back("[" + name + "]: the download name " + stored +
+                               " is unusable: " + *wrong);
+            continue;
+        }
+        const std::string file = stored + (compressed ? ".comp" : "");
         const std::string path = joined(root, file);
         if (!fs::is_regular_file(path, ec)) {
             problems.push_back("[" + name + "]: the download " + file + " is missing");
