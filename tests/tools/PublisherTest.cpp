@@ -130,6 +130,25 @@ TEST_F(PublisherTest, StaffCopyCarriesTheDigestOfThePassword) {
     EXPECT_TRUE(publish::verify(served("client/beta"), deployment).ok());
 }
 
+TEST_F(PublisherTest, InstallerVersionIsGivenOrItsOwnFileVersion) {
+    fs::copy_file(VERSIONED_EXE, fixture.release + "/Velmarin(Install).exe");
+    fixture.set("Velmarin(Install).exe", "Destination=%INSTALLPATH%\nCompressed=false\n");
+    fixture.set("notes.txt", "Destination=%INSTALLPATH%\nCompressed=false\nVersion=any\n");
+    fixture.set("Assets", "notes.txt=%INSTALLPATH%\n");
+    fixture.root.write("release/notes.txt", "asset without a version check");
+    ASSERT_TRUE(build().ok());
+    IniClass manifest = launcherManifest(served("Update.ini"), deployment.UpdateKey);
+    EXPECT_EQ(manifest.KeyData("Velmarin(Install).exe", "Version"), "3.1.7");
+    EXPECT_EQ(manifest.KeyData("notes.txt", "Version"), "any");
+
+    fs::remove_all(fixture.out);
+    fixture.set("Velmarin(Install).exe",
+                "Destination=%INSTALLPATH%\nCompressed=false\nVersion=3.2\n");
+    ASSERT_TRUE(build().ok());
+    manifest = launcherManifest(served("Update.ini"), deployment.UpdateKey);
+    EXPECT_EQ(manifest.KeyData("Velmarin(Install).exe", "Version"), "3.2");
+}
+
 TEST_F(PublisherTest, CompressedFileIsLengthThenTheStreamOfCompress2) {
     const std::string bytes = test::patternBytes(300000);
     test::writeBytes(fixture.root.path("plain"), bytes);
@@ -264,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "reads the version of this packed data file from VoduzuzeZaru000.vmd"},
         Refusal{"SecondMapFile", [](auto& f) { f.root.write("release/Data/rsmap-old.png", "old"); },
                 "exactly one file"},
+        Refusal{"VersionGivenForAProbedFile",
+                [](auto& f) { f.set("Icons.ini", kData + "Version=13\n"); },
+                "\"Version\" is read from the file"},
         Refusal{"SectionWithoutName", [](auto& f) { f.set("", kData); }, "without a name"},
         Refusal{"SectionsDifferingInCase", [](auto& f) { f.set("help.chm", kData); },
                 "same name in another letter case"},
