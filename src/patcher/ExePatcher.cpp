@@ -69,8 +69,17 @@ std::string ExePatcher::replace(const std::string& source, const std::string& ta
         fs::permissions(temporary, executable(old == fs::perms::unknown ? fs::perms(0755) : old),
                         ec);
     }
-    if (!ec)
-        fs::rename(temporary, target, ec);
+    for (int attempt = 1; !ec; ++attempt) {
+        if (m_ports.rename)
+            m_ports.rename(temporary, target, ec);
+        else
+            fs::rename(temporary, target, ec);
+        if (!ec || attempt == kRenameAttempts)
+            break;
+        log("Rename failed (" + ec.message() + "), trying again");
+        ec.clear();
+        m_ports.pause.pause(kWaitStepMs);
+    }
     if (ec) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace velmarin {
 
@@ -18,6 +19,9 @@ struct ExePatcherPorts {
     Pause& pause;
     Shell& shell;
     const Clock& clock;
+    // The final rename; std::filesystem::rename unless a test puts a failing one here.
+    std::function<void(const std::string& from, const std::string& to, std::error_code&)> rename =
+        {};
 };
 
 // ExePatcher.exe: puts a new launcher executable in place once the launcher that handed it
@@ -27,6 +31,8 @@ class ExePatcher {
 public:
     static constexpr int kWaitLimitMs = 30000;
     static constexpr int kWaitStepMs = 100;
+    // A virus scanner may hold a fresh file for a moment, so the rename is retried briefly.
+    static constexpr int kRenameAttempts = 10;
 
     ExePatcher(ExePatcherPorts ports, std::string installPath);
 

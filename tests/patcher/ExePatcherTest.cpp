@@ -65,13 +65,23 @@ protected:
         fs::permissions(launcher, fs::perms(0754));
     }
 
+    // Renames that fail this many times (with "file in use") before they work.
+    int failingRenames = 0;
+
     ExePatcher patcher() {
-        return ExePatcher({[this](const std::string& path) {
-                               lockedPaths.push_back(path);
-                               return std::make_unique<FakeLock>(heldLooks, released);
-                           },
-                           pause, shell, clock},
-                          install);
+        return ExePatcher(
+            {[this](const std::string& path) {
+                 lockedPaths.push_back(path);
+                 return std::make_unique<FakeLock>(heldLooks, released);
+             },
+             pause, shell, clock,
+             [this](const std::string& from, const std::string& to, std::error_code& ec) {
+                 if (failingRenames-- > 0)
+                     ec = std::make_error_code(std::errc::text_file_busy);
+                 else
+                     fs::rename(from, to, ec);
+             }},
+            install);
     }
     std::string log() const { return root.read("install/ExePatcher.txt"); }
 };
@@ -114,6 +124,26 @@ TEST_F(ExePatcherTest, FailedCopyKeepsTheOldLauncher) {
     EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
     EXPECT_THAT(p.failureReason(), HasSubstr("cannot put " + newFile + " in place of"));
     EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(ExePatcherTest, RetriesARenameThatFailsForAMoment) {
+    failingRenames = 2;
+    ExePatcher p = patcher();
+    ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
+    EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
+    EXPECT_EQ(pause.total, 2 * ExePatcher::kWaitStepMs);
+    EXPECT_THAT(log(), HasSubstr("] Rename failed ("));
+}
+
+TEST_F(ExePatcherTest, RenameThatKeepsFailingLeavesTheOldLauncher) {
+    failingRenames = 1000;
+    ExePatcher p = patcher();
+    EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
+    EXPECT_THAT(p.failureReason(), HasSubstr("cannot put " + newFile + " in place of"));
+    EXPECT_EQ(pause.total, (ExePatcher::kRenameAttempts - 1) * ExePatcher::kWaitStepMs);
+    EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
+    EXPECT_FALSE(fs::exists(launcher + ".patching"));
     EXPECT_TRUE(shell.opened.empty());
 }
 
