@@ -13,7 +13,6 @@
 #include "publish/CompressedFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -26,12 +25,6 @@ namespace {
 
 constexpr std::size_t kMinimumSections = 11; // the launcher takes 10 or fewer for damage
 constexpr const char* kAssets = "Assets";
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -75,17 +68,14 @@ std::optional<std::string> mapFile(const std::string& folder, std::vector<std::s
         if (entry.path().filename().string().starts_with("rsmap"))
             found.push_back(entry.path().filename().string());
     if (found.size() != 1) {
-        problems.push_back("rsmap: " + folder +
-                           " must hold exactly one file whose name begins "
-                           "with \"rsmap\" (the launcher installs only the first it lists); it "
-                           "holds " +
-                           std::to_string(found.size()));
+        problems.push_back("rsmap: " + folder + " must hold exactly one file whose name begins " +
+                           "with \"rsmap\" (the launcher installs only the first it lists); " +
+                           "it holds " + std::to_string(found.size()));
         return std::nullopt;
     }
     if (found.front().find("rsmap-") == std::string::npos) {
-        problems.push_back("rsmap: the map file " + found.front() +
-                           " must contain \"rsmap-\", or "
-                           "the launcher's integrity check cannot find its section");
+        problems.push_back("rsmap: the map file " + found.front() + " must contain \"rsmap-\", " +
+                           "or the launcher's integrity check cannot find its section");
         return std::nullopt;
     }
     return found.front();
@@ -245,7 +235,7 @@ Component readComponent(const IniClass& ini, const std::string& name,
 }
 
 bool readCompressedFlag(const std::string& text, bool& flag) {
-    const std::string word = lowerCase(trimmed(text));
+    const std::string word = foldCase(trimmed(text));
     if (word == "true" || word == "false") {
         flag = word == "true";
         return true;
@@ -304,13 +294,13 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
     std::set<std::string> seen;
     for (std::int16_t i = 0; !ini.SectionByIndex(i).empty(); ++i) {
         const std::string name = ini.SectionByIndex(i);
-        if (!seen.insert(lowerCase(name)).second) {
+        if (!seen.insert(foldCase(name)).second) {
             problems.push_back("[" + name +
                                "]: another section has the same name in another "
                                "letter case; the launcher would merge them");
             continue;
         }
-        if (lowerCase(name) == lowerCase(kAssets)) {
+        if (foldCase(name) == foldCase(kAssets)) {
             for (const auto& [key, value] : sectionKeys(ini, name)) {
                 checkName("asset", key, problems);
                 if (key.starts_with('#'))
@@ -330,7 +320,7 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
     for (const Component& component : release.components) {
         const bool isAsset =
             std::any_of(release.assets.begin(), release.assets.end(), [&](const Asset& asset) {
-                return lowerCase(asset.name) == lowerCase(component.name);
+                return foldCase(asset.name) == foldCase(component.name);
             });
         if (component.probes.empty() && !isAsset)
             problems.push_back("[" + component.name +
@@ -339,7 +329,7 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
     }
     std::set<std::string> served;
     for (const Component& component : release.components)
-        if (!component.servedName.empty() && !served.insert(lowerCase(component.servedName)).second)
+        if (!component.servedName.empty() && !served.insert(foldCase(component.servedName)).second)
             problems.push_back("two components are served as " + component.servedName);
     const std::size_t sections = release.components.size() + 1;
     if (sections < kMinimumSections)
@@ -513,7 +503,7 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
                            " sections; the launcher needs 11 or more (wrong UpdateKey?)");
         return result;
     }
-    if (lowerCase(sections.front()) != lowerCase(kAssets))
+    if (foldCase(sections.front()) != foldCase(kAssets))
         problems.push_back("the first section is \"" + sections.front() +
                            "\"; the launcher never checks it, so it should be \"Assets\"");
     for (std::size_t i = 1; i < sections.size(); ++i) {

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::string_view kInstallPath = "%INSTALLPATH%";
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool hasControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(),
                        [](unsigned char c) { return c < 0x20 || c == 0x7F; });
@@ -39,6 +33,12 @@ std::vector<std::string> splitFolders(const std::string& path) {
 }
 
 } // namespace
+
+std::string foldCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
 
 std::vector<Probe> probesFor(const std::string& name) {
     static const std::array<std::string, 5> executables{
@@ -79,7 +79,7 @@ std::optional<std::string> nameProblem(const std::string& name) {
     if (name.front() == '[' || name.front() == '=' || name.find('=') != std::string::npos)
         return "it holds \"=\" or starts with \"[\", which the manifest cannot carry";
     static const std::array<std::string, 3> serverFiles{"check.dat", "update.ini", "auth.vmd"};
-    if (std::find(serverFiles.begin(), serverFiles.end(), lowerCase(name)) != serverFiles.end())
+    if (std::find(serverFiles.begin(), serverFiles.end(), foldCase(name)) != serverFiles.end())
         return "it is the name of one of the server's own files";
     return std::nullopt;
 }
@@ -155,7 +155,7 @@ std::string packedDataFileName(int number) {
 }
 
 std::optional<bool> readFlag(const std::string& text) {
-    const std::string word = lowerCase(text);
+    const std::string word = foldCase(text);
     if (word == "true" || word == "yes" || word == "1")
         return true;
     if (word == "false" || word == "no" || word == "0")

@@ -35,6 +35,9 @@ std::optional<std::string> executableVersionProblem(const std::string& versionTe
 int packedDataNumber(const std::string& name);
 std::string packedDataFileName(int number);
 
+// The text in lower case, as section names compare in the manifest.
+std::string foldCase(std::string text);
+
 // Whether a text carries true or false the way the description writes it.
 std::optional<bool> readFlag(const std::string& text);
 
