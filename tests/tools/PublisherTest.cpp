@@ -130,6 +130,15 @@ TEST_F(PublisherTest, StaffCopyCarriesTheDigestOfThePassword) {
     EXPECT_TRUE(publish::verify(served("client/beta"), deployment).ok());
 }
 
+TEST_F(PublisherTest, ManifestStartsWithAnEmptyAssetsSectionWhenTheReleaseHasNone) {
+    fixture.remove("Assets");
+    ASSERT_TRUE(build().ok());
+    const IniClass manifest = launcherManifest(served("Update.ini"), deployment.UpdateKey);
+    EXPECT_EQ(manifest.SectionByIndex(0), "Assets");
+    EXPECT_EQ(manifest.KeyCount("Assets"), 0);
+    EXPECT_EQ(sectionNames(manifest).size(), 11u);
+}
+
 TEST_F(PublisherTest, InstallerVersionIsGivenOrItsOwnFileVersion) {
     fs::copy_file(VERSIONED_EXE, fixture.release + "/Velmarin(Install).exe");
     fixture.set("Velmarin(Install).exe", "Destination=%INSTALLPATH%\nCompressed=false\n");
