@@ -284,6 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                     f.root.write("release/Settings.ini", "[Version]\nVersion=1\n");
                 },
                 "looks for this file in %INSTALLPATH%\\Data"},
+        Refusal{"LauncherOutsideTheInstallFolder",
+                [](auto& f) {
+                    f.set("Velmarin.exe", "Destination=%INSTALLPATH%\\bin\nCompressed=true\n");
+                },
+                "looks for this file in %INSTALLPATH%,"},
         Refusal{"PackedDataFileNamedOtherwise",
                 [](auto& f) {
                     f.set("Extra.vmd", kData);

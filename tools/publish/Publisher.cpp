@@ -185,7 +185,7 @@ Component readComponent(const IniClass& ini, const std::string& name,
     const bool probed = !component.probes.empty();
     const Probe probe = probed ? component.probes.front() : Probe::Executable;
     if (probed) {
-        const auto expected = probeFolder(probe);
+        const auto expected = probeFolder(name, probe);
         if (expected && *expected != component.folder) {
             problems.push_back(where + "the launcher looks for this file in %INSTALLPATH%" +
                                (expected->empty() ? "" : "\\" + *expected) +

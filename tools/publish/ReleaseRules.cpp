@@ -104,7 +104,11 @@ std::optional<std::string> installFolder(const std::string& destination) {
     return folder;
 }
 
-std::optional<std::string> probeFolder(Probe probe) {
+std::optional<std::string> probeFolder(const std::string& name, Probe probe) {
+    // The launcher always hands its own executable to the patcher, which puts it beside
+    // itself; anywhere else the probe would never see the new copy.
+    if (name == "Velmarin.exe")
+        return std::string();
     switch (probe) {
     case Probe::Manual:
         return std::string();

@@ -24,8 +24,8 @@ std::optional<std::string> nameProblem(const std::string& name);
 std::optional<std::string> installFolder(const std::string& destination);
 
 // The folder below the install path where the probe looks for the installed file, when the
-// probe looks in a fixed place.
-std::optional<std::string> probeFolder(Probe probe);
+// probe looks in a fixed place (or the file is always installed in one).
+std::optional<std::string> probeFolder(const std::string& name, Probe probe);
 
 // What keeps the launcher's executable probe from comparing a file version text ("3.01.07"):
 // no version at all, or one of its first three parts outside 0 to 255.
