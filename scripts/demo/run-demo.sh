@@ -149,7 +149,6 @@ make_release() {
     echo "# The sample release: [Assets] lists files fetched only when missing, then one"
     echo "# section per component."
     printf '[Assets]\nEmotes.dat=%s\n' "$data"
-    describe Velmarin.exe "$top" false
     describe ExePatcher.exe "$top" false
     describe Radirudu-VE.exe "$top" false
     describe Help.chm "$top" true
@@ -160,6 +159,8 @@ make_release() {
     describe VoduzuzeZaru002.vmd "$data" false
     describe rsmap "$data" false
     describe Emotes.dat "$data" false
+    # Last: a new launcher is handed to ExePatcher.exe and the run ends there.
+    describe Velmarin.exe "$top" false
   } >"$work/description.ini"
 }
 
