@@ -10,8 +10,9 @@ class ComponentSteps {
 public:
     virtual ~ComponentSteps() = default;
 
-    // False for a manifest name that must never become a download or a file name.
-    virtual bool IsSafeComponent(const std::string& name) const = 0;
+    // False, with the refusal logged, for a manifest entry that must never be fetched or
+    // installed: a name that is no plain file name, or a target outside the install path.
+    virtual bool IsSafeComponent(const std::string& name, const std::string& target) = 0;
 
     virtual bool LauncherIsCurrent(const std::string& name) = 0;
     virtual bool ExecutableIsCurrent(const std::string& name, const std::string& target) = 0;

@@ -230,13 +230,6 @@ bool frmMainCheck::compressed(const std::string& section) const {
     return ManifestFlag(m_ctx.state.Manifest->KeyData(section, "Compressed"));
 }
 
-bool frmMainCheck::refuseUnsafe(const std::string& name) {
-    if (m_steps.IsSafeComponent(name))
-        return false;
-    m_ctx.log.WriteLog("Refused unsafe manifest entry - " + name);
-    return true;
-}
-
 void frmMainCheck::patchWhen(bool needed, std::string name, const std::string& target,
                              bool compressedDownload) {
     if (needed)
@@ -252,18 +245,23 @@ void frmMainCheck::versionLoop(const std::vector<std::string>& sections) {
 void frmMainCheck::checkComponent(const std::string& name) {
     m_ctx.log.WriteLog("Checking file - " + name);
     stepProgress();
-    if (refuseUnsafe(name))
-        return;
     const IniClass& manifest = *m_ctx.state.Manifest;
     const std::string target = targetPath(manifest.KeyData(name, "Destination"), name);
     const bool packed = compressed(name);
+    const bool executable =
+        std::find(kExecutables.begin(), kExecutables.end(), name) != kExecutables.end();
+    const bool selected = executable || name == "Velmarin(Install).exe" || name == "Help.chm" ||
+                          name == "velmirc_text.xml" || name.ends_with("ini") ||
+                          name.ends_with("vmd") || contains(name, "rsmap");
+    if (!selected || !m_steps.IsSafeComponent(name, target))
+        return;
     const auto missing = [&] {
         return !m_ctx.files.fileExists(target);
     };
 
     if (name == "Velmarin(Install).exe") {
         patchWhen(!m_steps.LauncherIsCurrent(name), name, target, packed);
-    } else if (std::find(kExecutables.begin(), kExecutables.end(), name) != kExecutables.end()) {
+    } else if (executable) {
         const bool current = m_steps.ExecutableIsCurrent(name, target);
         patchWhen(!current || missing(), name, target, packed);
     } else if (name == "Help.chm") {
@@ -286,12 +284,11 @@ void frmMainCheck::checkComponent(const std::string& name) {
         // The map is fetched under the file name the manifest gives as its version, next to
         // where the section's own name would stand.
         const std::string mapName = manifest.KeyData(name, "Version");
-        if (refuseUnsafe(mapName))
-            return;
         const std::string mapTarget =
             targetPath(manifest.KeyData(name, "Destination"), replaceAll(name, "rsmap", "")) +
             mapName;
-        patchWhen(true, mapName, mapTarget, packed);
+        if (m_steps.IsSafeComponent(mapName, mapTarget))
+            patchWhen(true, mapName, mapTarget, packed);
     }
 }
 
@@ -301,7 +298,7 @@ void frmMainCheck::assetsLoop(const std::vector<std::string>& assets) {
         const std::string target = replaceAll(targetPath(manifest.KeyData("Assets", asset), asset),
                                               "Radirudu-VE", m_ctx.texts.ClientExeName);
         stepProgress();
-        if (refuseUnsafe(asset))
+        if (!m_steps.IsSafeComponent(asset, target))
             continue;
         // An asset that is there is never compared or replaced; one without its own section
         // is never fetched.

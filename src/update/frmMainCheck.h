@@ -44,7 +44,6 @@ private:
     void stepProgress();
     std::string targetPath(const std::string& expression, const std::string& name) const;
     bool compressed(const std::string& section) const;
-    bool refuseUnsafe(const std::string& name);
     void patchWhen(bool needed, std::string name, const std::string& target, bool compressed);
 
     UpdateContext& m_ctx;

@@ -73,8 +73,13 @@ public:
     std::vector<std::string> calls;
     std::set<std::string> current;
 
-    bool IsSafeComponent(const std::string& name) const override {
-        return !name.empty() && name.find('/') == std::string::npos && name != "..";
+    LogSink* log = nullptr;
+
+    bool IsSafeComponent(const std::string& name, const std::string&) override {
+        if (!name.empty() && name.find('/') == std::string::npos && name != "..")
+            return true;
+        log->WriteLog("Refused unsafe manifest entry - " + name);
+        return false;
     }
     bool LauncherIsCurrent(const std::string& name) override { return probe("Launcher", name); }
     bool ExecutableIsCurrent(const std::string& name, const std::string&) override {
@@ -112,6 +117,7 @@ struct EngineFixture : testing::Test {
         deployment.ChecksumSalt = "test checksum salt";
         deployment.StaffSalt = "test staff salt";
         state.ServerBaseUrl = deployment.MainServer;
+        steps.log = &log;
         state.UpdateFileName = "/Update.ini";
         std::filesystem::create_directories(install.path("Data"));
     }
