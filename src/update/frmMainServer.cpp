@@ -119,17 +119,19 @@ void frmMainServer::AuthenticateStaff(const std::string& password, PasswordSourc
         return;
     }
 
-    if (equalIgnoringCase(trimLineBlanks(body), TextMD5(password + m_ctx.deployment.StaffSalt))) {
-        StoreStaffPassword(m_ctx, password);
-        m_ctx.log.WriteLog("Staff password accepted");
-        m_check.CheckForUpdates();
+    if (!equalIgnoringCase(trimLineBlanks(body), TextMD5(password + m_ctx.deployment.StaffSalt))) {
+        m_ctx.log.WriteLog("Staff password rejected");
+        StoreStaffPassword(m_ctx, "");
+        view.MsgBox("Incorrect password, please try again.", mb::OKOnly | mb::Exclamation,
+                    kStaffTitle);
+        view.txtPassword().setText("");
+        view.fmePassword().setVisible(true);
+        view.txtPassword().setFocus();
+        return;
     }
-    m_ctx.log.WriteLog("Staff password rejected");
-    StoreStaffPassword(m_ctx, "");
-    view.MsgBox("Incorrect password, please try again.", mb::OKOnly | mb::Exclamation, kStaffTitle);
-    view.txtPassword().setText("");
-    view.fmePassword().setVisible(true);
-    view.txtPassword().setFocus();
+    StoreStaffPassword(m_ctx, password);
+    m_ctx.log.WriteLog("Staff password accepted");
+    m_check.CheckForUpdates();
 }
 
 } // namespace velmarin
