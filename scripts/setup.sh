@@ -13,7 +13,7 @@ packages=(
   xvfb x11-apps imagemagick fonts-dejavu-core
   dosfstools ntfs-3g e2fsprogs
   clang libclang-rt-14-dev
-  procps
+  procps python3
 )
 
 missing=()

@@ -1,4 +1,6 @@
+#include "LauncherWiring.h"
 #include "codec/NumberedError.h"
+#include "net/CurlTransfer.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFolders.h"
 #include "platform/posix/PosixInstanceLock.h"
@@ -12,11 +14,15 @@
 #include "startup/UnattendedView.h"
 #include "startup/frmMainStartup.h"
 #include "startup/modMain.h"
+#include "ui/PatchNotesView.h"
+#include "ui/frmMain.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
+
+#include <QApplication>
 
 using namespace velmarin;
 
@@ -31,6 +37,16 @@ std::optional<std::string> staffPasswordFromEnvironment() {
 
 void tellUser(const std::string& text) {
     std::cerr << unattendedLine("Velmarin Launcher", text) << std::endl;
+}
+
+// Whether Qt has somewhere to show a window; without one it would abort.
+bool displayAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -61,32 +77,57 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    UnattendedView view(std::cerr, exit, pause, staffPasswordFromEnvironment());
     ProcessTexts texts;
     frmMainState state;
-    std::optional<frmMainStartup> window;
-
-    auto showMainWindow = [&] {
-        if (unattended) {
-            window->Form_Load();
-            return;
+    const auto guarded = [](auto&& run) {
+        try {
+            return run();
+        } catch (const NumberedError& error) {
+            tellUser("Error " + std::to_string(error.number()) + " (" + error.description() +
+                     ") in procedure " + error.source());
+            return 1;
         }
-        tellUser("The launcher window is not built yet; start Velmarin.exe --unattended");
-        exit.endProgram(1);
     };
-    modMain entry({process, instance, settings, profiles, processes, clock, view, exit}, texts,
-                  showMainWindow);
-    window.emplace(view, state, texts,
-                   frmMainStartupPorts{entry, profiles, folders, process, exit});
-    view.setHandlers({[&window] { window->tmrConnect_Timer(); }, {}, {}, {}});
 
-    try {
-        entry.Main();
-        view.run();
-    } catch (const NumberedError& error) {
-        tellUser("Error " + std::to_string(error.number()) + " (" + error.description() +
-                 ") in procedure " + error.source());
+    if (unattended) {
+        UnattendedView view(std::cerr, exit, pause, staffPasswordFromEnvironment());
+        std::optional<frmMainStartup> window;
+        modMain entry({process, instance, settings, profiles, processes, clock, view, exit}, texts,
+                      [&window] { window->Form_Load(); });
+        window.emplace(view, state, texts,
+                       frmMainStartupPorts{entry, profiles, folders, process, exit},
+                       startupHooks(view, deployment));
+        view.setHandlers(windowHandlers(*window, view));
+        return guarded([&] {
+            entry.Main();
+            view.run();
+            return 0;
+        });
+    }
+
+    if (!displayAvailable()) {
+        tellUser("There is no display for the launcher window; start Velmarin.exe --unattended");
         return 1;
     }
-    return 0;
+    // Qt reads options of its own from a command line; the launcher reads none, so Qt gets none.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Velmarin"));
+
+    CurlTransfer pageTransfer(inet_timeout::KillSwitch);
+    frmMain view(new PatchNotesBrowser(pageTransfer));
+    std::optional<frmMainStartup> window;
+    modMain entry({process, instance, settings, profiles, processes, clock, view, exit}, texts,
+                  [&window, &view] {
+                      window->Form_Load();
+                      view.show();
+                  });
+    window.emplace(view, state, texts, frmMainStartupPorts{entry, profiles, folders, process, exit},
+                   startupHooks(view, deployment));
+    view.setHandlers(windowHandlers(*window, view));
+    return guarded([&] {
+        entry.Main();
+        return QApplication::exec();
+    });
 }

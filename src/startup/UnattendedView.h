@@ -3,6 +3,7 @@
 #include "platform/Pause.h"
 #include "platform/ProgramExit.h"
 #include "startup/StoredControl.h"
+#include "startup/frmMainHandlers.h"
 #include "startup/frmMainView.h"
 
 #include <deque>
@@ -21,13 +22,8 @@ std::string unattendedLine(const std::string& title, const std::string& text);
 // for a user the program ends with status 2.
 class UnattendedView : public frmMainView {
 public:
-    // What the window's logic does on the events that unattended mode raises itself.
-    struct Handlers {
-        std::function<void()> tmrConnect_Timer;
-        std::function<void(const std::string& url)> webPatchNotes_NavigateComplete;
-        std::function<void()> cmdLaunchVm_Click;
-        std::function<void()> cmdPasswordOK_Click;
-    };
+    // Unattended mode raises the timer, navigate-complete, launch and password OK events itself.
+    using Handlers = frmMainHandlers;
 
     static constexpr int kNothingLeftStatus = 2;
     // How often the same Yes/No question is answered Yes before it is answered No.

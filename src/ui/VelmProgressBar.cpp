@@ -39,6 +39,9 @@ VelmProgressBar::VelmProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void VelmProgressBar::setValue(std::int32_t value) {
+    // A download sets the same value for every kilobyte until the percentage moves.
+    if (std::min(value, m_max) == m_value)
+        return;
     m_value = std::min(value, m_max);
     changed();
 }

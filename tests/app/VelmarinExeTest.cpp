@@ -1,9 +1,11 @@
 #include "platform/posix/PosixInstanceLock.h"
 #include "support/ScratchFolder.h"
+#include "support/TestHttpServer.h"
 
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -52,7 +54,8 @@ protected:
         return path;
     }
 
-    Outcome run(const std::string& exe, const std::vector<std::string>& arguments) {
+    // Starts the launcher with the overrides; its standard error goes to stderr.txt.
+    pid_t start(const std::string& exe, const std::vector<std::string>& arguments) {
         std::vector<std::string> env;
         for (char** item = environ; *item; ++item) {
             const std::string entry = *item;
@@ -81,6 +84,11 @@ protected:
             ::execve(exe.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
+        return child;
+    }
+
+    // Waits for the launcher started by start() to end; after 20 seconds it is killed.
+    Outcome finish(pid_t child) {
         Outcome outcome;
         int status = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -94,8 +102,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.errors = test::ScratchFolder::readFile(errorsFile);
+        outcome.errors = test::ScratchFolder::readFile(root.path("stderr.txt"));
         return outcome;
+    }
+
+    Outcome run(const std::string& exe, const std::vector<std::string>& arguments) {
+        return finish(start(exe, arguments));
     }
 
     // The messages of Debug.txt, without their time stamps; each line must end in CR LF.
@@ -161,13 +173,38 @@ TEST_F(VelmarinExeTest, ANameInCapitalsRuns) {
     EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 
-TEST_F(VelmarinExeTest, WithoutTheOptionItSaysTheWindowIsNotBuiltYet) {
+TEST_F(VelmarinExeTest, WithoutTheOptionAndWithoutADisplayItSaysSoAndEnds) {
     const std::string exe = copyAs("Velmarin.exe");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        overrides[name] = "";
     for (const auto& arguments : {std::vector<std::string>{}, {"--other", "--unattended"}}) {
         const Outcome outcome = run(exe, arguments);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_THAT(outcome.errors, HasSubstr("The launcher window is not built yet"));
+        EXPECT_THAT(outcome.errors, HasSubstr("There is no display for the launcher window"));
     }
+}
+
+TEST_F(VelmarinExeTest, TheWindowLoadsAndFetchesThePatchNotesFromTheWebHost) {
+    // Offscreen, so no display of this machine is touched.
+    test::TestHttpServer web;
+    web.serve("/client/patchnotes/patchnotes.xml", test::TestReply(200, "<p>Notes</p>"));
+    const std::string deployment = root.path("deployment.ini");
+    std::ofstream(deployment) << "[Deployment]\nWebHost=" << web.url("") << "\n";
+    overrides["VELMARIN_DEPLOYMENT"] = deployment;
+    overrides["QT_QPA_PLATFORM"] = "offscreen";
+    const pid_t launcher = start(copyAs("Velmarin.exe"), {});
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (web.requests().empty() && std::chrono::steady_clock::now() < end &&
+           ::waitpid(launcher, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The window waits for its user; this test is done with it.
+    ::kill(launcher, SIGKILL);
+    finish(launcher);
+
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests()[0].path, "/client/patchnotes/patchnotes.xml");
+    EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 
 TEST_F(VelmarinExeTest, AMissingDeploymentFileStopsTheStart) {

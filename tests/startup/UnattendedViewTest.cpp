@@ -43,15 +43,21 @@ protected:
     std::vector<std::string> events;
 
     UnattendedView::Handlers recordingHandlers(UnattendedView& view) {
-        return {[this, &view] {
-                    events.push_back("tick");
-                    view.tmrConnect().setEnabled(false);
-                },
-                [this](const std::string& url) { events.push_back("navigated " + url); },
-                [this] { events.push_back("launch"); },
-                [this, &view] {
-                    events.push_back("password " + view.txtPassword().text());
-                }};
+        UnattendedView::Handlers handlers;
+        handlers.tmrConnect_Timer = [this, &view] {
+            events.push_back("tick");
+            view.tmrConnect().setEnabled(false);
+        };
+        handlers.webPatchNotes_NavigateComplete = [this](const std::string& url) {
+            events.push_back("navigated " + url);
+        };
+        handlers.cmdLaunchVm_Click = [this] {
+            events.push_back("launch");
+        };
+        handlers.cmdPasswordOK_Click = [this, &view] {
+            events.push_back("password " + view.txtPassword().text());
+        };
+        return handlers;
     }
 
     int runToEnd(UnattendedView& view) {
@@ -103,13 +109,12 @@ TEST_F(UnattendedViewTest, RunsTheWindowsEventsThenEndsWithStatusTwo) {
 TEST_F(UnattendedViewTest, ATimerFiresUntilItIsSwitchedOff) {
     UnattendedView view(errors, exit, pause, std::nullopt);
     int ticks = 0;
-    view.setHandlers({[&] {
-                          if (++ticks == 3)
-                              view.tmrConnect().setEnabled(false);
-                      },
-                      {},
-                      {},
-                      {}});
+    UnattendedView::Handlers handlers;
+    handlers.tmrConnect_Timer = [&] {
+        if (++ticks == 3)
+            view.tmrConnect().setEnabled(false);
+    };
+    view.setHandlers(handlers);
     view.tmrConnect().setEnabled(true);
     EXPECT_EQ(runToEnd(view), 2);
     EXPECT_EQ(ticks, 3);

@@ -1,0 +1,264 @@
+#include "update/Patcher.h"
+
+#include "codec/Decompression.h"
+#include "codec/IniClass.h"
+#include "codec/Num.h"
+#include "codec/NumberedError.h"
+#include "codec/cCRC32.h"
+#include "codec/clsMD5.h"
+#include "codec/clsRC4.h"
+#include "update/GameClient.h"
+#include "update/UpdateText.h"
+
+#include <cmath>
+
+namespace velmarin {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string withoutCompSuffix(const std::string& name) {
+    return replaceAll(name, ".comp", "");
+}
+
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+std::string trimBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A checksum mirror that answers "Pass", never the one tried last unless a check succeeded
+// since; "" when none did within kMirrorPicksPerCheck picks.
+std::string chooseMirror(UpdateContext& ctx) {
+    const auto& mirrors = ctx.deployment.Mirrors;
+    for (int pick = 0; pick < kMirrorPicksPerCheck; ++pick) {
+        const std::string& mirror =
+            mirrors.at(static_cast<std::size_t>(ctx.random(static_cast<int>(mirrors.size()))));
+        if (mirror == ctx.state.LastChecksumServer)
+            continue;
+        ctx.state.LastChecksumServer = mirror;
+        ctx.view.lblCheckProgress().setCaption("Checking File Integrity...");
+        try {
+            if (trimBlanks(ctx.inetCheckPass.OpenURL(mirror + "/check.dat")) == "Pass")
+                return mirror;
+        } catch (const NumberedError& error) {
+            // A mirror that cannot be reached is one that does not answer "Pass".
+            ctx.log.WriteLog("Checksum mirror did not answer - " + mirror + " - " +
+                             error.description());
+        }
+    }
+    return {};
+}
+
+// Puts the new file in place with one rename, so the target is never missing or half
+// written: on any failure the old file stays as it was and the staging copy goes.
+void installByCopy(UpdateContext& ctx, const std::string& source, const std::string& target,
+                   const std::string& originalTarget) {
+    const std::string staging = target + ".velmarin-new";
+    try {
+        ctx.files.copyFile(source, staging);
+        ctx.files.replaceFile(staging, target);
+    } catch (...) {
+        try {
+            if (ctx.files.fileExists(staging))
+                ctx.files.deleteFile(staging);
+        } catch (const NumberedError&) {
+            // Nothing more can be done; the first error is the one to report.
+        }
+        throw;
+    }
+    // The file under the manifest's own name was always removed when the client is kept
+    // under another name.
+    if (originalTarget != target && ctx.files.fileExists(originalTarget))
+        ctx.files.deleteFile(originalTarget);
+}
+
+void copyWithFileInUseLoop(UpdateContext& ctx, const std::string& source,
+                           const std::string& targetPath) {
+    const std::string target = replaceAll(targetPath, "Radirudu-VE", ctx.texts.ClientExeName);
+    for (int questions = 0;; ++questions) {
+        try {
+            installByCopy(ctx, source, target, targetPath);
+            return;
+        } catch (const NumberedError& error) {
+            if (error.number() != err::PermissionDenied)
+                return; // the component stays as it was
+            if (questions == kFileInUseQuestions) {
+                ctx.log.WriteLog("File still in use, update skipped - " + target);
+                return;
+            }
+        }
+        const MsgResult answer = ctx.view.MsgBox(
+            "The file Velmarin needs to update is currently in use, please exit any other "
+            "instances of Velmarin, Radirudu VE or Dodezaru RU you have open." +
+                kCrLf + kCrLf +
+                "Click YES to let Velmarin close these for you, otherwise exit them and press NO.",
+            mb::Critical | mb::YesNo, "File in use");
+        if (answer == MsgResult::Yes) {
+            ctx.CloseClientProcesses();
+            ctx.pause.pause(1500);
+        }
+    }
+}
+
+} // namespace
+
+std::string TempDataPath(const ProcessTexts& texts, const std::string& name) {
+    return joinPath(joinPath(texts.AppDataFolder, "Temp Data"), name);
+}
+
+bool IsSafeComponent(UpdateContext& ctx, const std::string& name, const std::string& targetPath) {
+    const std::string& install = ctx.texts.InstallPath;
+    if (plainFileName(name) && plainFileName(withoutCompSuffix(name)) &&
+        IsInsideFolder(targetPath, install) &&
+        IsInsideFolder(replaceAll(targetPath, "Radirudu-VE", ctx.texts.ClientExeName), install))
+        return true;
+    ctx.log.WriteLog("Refused unsafe manifest entry - " + name);
+    return false;
+}
+
+void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetPath,
+               bool compressed) {
+    frmMainState& state = ctx.state;
+    if (state.PatchAborted || !IsSafeComponent(ctx, name, targetPath))
+        return;
+    ctx.view.lblDlPatchProgress().setVisible(true);
+    ctx.view.lblCheckProgress().setCaption("Downloading - " + name + "...");
+    ctx.view.picDlPatches().setVisible(true);
+    if (compressed)
+        name += ".comp";
+
+    ConnectDownloadEvents(ctx);
+    ctx.fdDownloadPatches.DownloadFile(state.ServerBaseUrl + "/" + name,
+                                       TempDataPath(ctx.texts, name));
+    if (state.PatchAborted)
+        return;
+
+    bool genuine = false;
+    for (int tries = 0; tries < kIntegrityTries && !genuine; ++tries)
+        genuine = CheckIntegrity(ctx, name);
+    if (!genuine) {
+        ctx.view.MsgBox(name +
+                            " failed to pass it's integrity check, for security reasons updating "
+                            "this file has been aborted.",
+                        mb::Critical, "Integrity Check Failed");
+        return;
+    }
+    if (state.PatchAborted)
+        return;
+
+    ctx.view.lblCheckProgress().setCaption("Installing - " + name + "...");
+    const std::string base = withoutCompSuffix(name);
+    const std::string download = TempDataPath(ctx.texts, base);
+    if (compressed)
+        ExpandFile(TempDataPath(ctx.texts, name), download);
+    if (state.PatchAborted)
+        return;
+
+    const std::string& install = ctx.texts.InstallPath;
+    if (base == "Velmarin.exe") {
+        // The running launcher cannot replace itself: the patcher does once it has ended.
+        ctx.view.MsgBox("Patch downloaded, Velmarin needs to restart for it to take effect.",
+                        mb::Information, "Velmarin needs to restart");
+        ctx.shell.open(joinPath(install, "ExePatcher.exe"), download + "|" + base, install);
+        ctx.exit.endProgram(0);
+    }
+    if (base == "Velmarin(Install).exe") {
+        ctx.view.MsgBox("Update downloaded, You will need to install this update manually. "
+                        "Simply install over the top of your existing Velmarin installation.",
+                        mb::Information, "Velmarin Update");
+        ctx.shell.open(download, "", install);
+        ctx.exit.endProgram(0);
+    }
+    if (state.PatchAborted)
+        return;
+    copyWithFileInUseLoop(ctx, download, targetPath);
+}
+
+bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
+    IniClass copy;
+    copy.CaseSensitive(false);
+    std::string section = withoutCompSuffix(name);
+    if (contains(section, "rsmap-"))
+        section = "rsmap"; // every map file is checked against the one map section
+
+    std::string mirror;
+    if (contains(ctx.state.ServerBaseUrl, "/client/beta")) {
+        mirror = ctx.deployment.StaffServer + "/";
+    } else {
+        mirror = chooseMirror(ctx);
+        if (mirror.empty())
+            return false;
+    }
+
+    ctx.log.WriteLog("Downloading integrity check file...");
+    ctx.inetCheckPass.setURL(mirror + ctx.state.UpdateFileName);
+    std::string encoded = ctx.inetCheckPass.OpenURL(ctx.inetCheckPass.URL());
+    ctx.log.WriteLog("Downloaded, now let's decode it...");
+    const std::string decoded = clsRC4().DecryptString(encoded, ctx.deployment.UpdateKey, true);
+    ctx.log.WriteLog("Done decoding now read the file...");
+    copy.InputINI(decoded, true);
+    ctx.log.WriteLog("Ok done, keep going");
+
+    const std::string crc = FileCrcHex(TempDataPath(ctx.texts, name));
+    const std::string digest = clsMD5().CalculateMD5(crc + ctx.deployment.ChecksumSalt + crc);
+    if (copy.KeyData(section, "Checksum") != digest)
+        return false;
+    ctx.state.LastChecksumServer.clear();
+    return true;
+}
+
+void fdDownloadPatches_DownloadErrors(UpdateContext& ctx, const std::string& message) {
+    if (!contains(message, "was not found")) {
+        ctx.view.MsgBox(
+            "There was an error trying to establish a connection to the update server. Try "
+            "selecting a different host, if this happens on all hosts you are either not "
+            "connected to the internet or a firewall is blocking Velmarin's access to the "
+            "internet." +
+                kCrLf + kCrLf + "Error: " + replaceAll(message, ctx.state.ServerBaseUrl, ""),
+            mb::Critical, "Could not connect, please retry with a different server");
+    }
+    ctx.state.PatchAborted = true;
+}
+
+void fdDownloadPatches_DowloadComplete(UpdateContext& ctx) {
+    ctx.view.cmdCancel().setEnabled(false);
+}
+
+void fdDownloadPatches_DownloadProgress(UpdateContext& ctx, const std::string& percent) {
+    ctx.view.cmdCancel().setEnabled(true);
+    ctx.view.picDlPatches().setValue(static_cast<long>(std::nearbyint(Num(percent))));
+}
+
+void cmdCancel_Click(UpdateContext& ctx) {
+    ctx.state.PatchAborted = true;
+    ctx.fdDownloadPatches.Cancel();
+    ctx.view.MsgBox("Patching process aborted, please make sure you let it patch completely next "
+                    "time as it's extremely important to keep Velmarin up to date.",
+                    mb::Critical, "Aborted");
+    StartGameClient(ctx);
+    ctx.exit.endProgram(0);
+}
+
+void ConnectDownloadEvents(UpdateContext& ctx) {
+    FileDownloaderEvents& events = ctx.fdDownloadPatches.events;
+    events.DownloadErrors = [&ctx](const std::string& message) {
+        fdDownloadPatches_DownloadErrors(ctx, message);
+    };
+    events.DowloadComplete = [&ctx] {
+        fdDownloadPatches_DowloadComplete(ctx);
+    };
+    events.DownloadProgress = [&ctx](const std::string& percent) {
+        fdDownloadPatches_DownloadProgress(ctx, percent);
+    };
+    events.DownloadEvents = nullptr; // its status texts are not shown
+}
+
+} // namespace velmarin

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "net/CurlTransfer.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/PosixProfileStrings.h"
+#include "startup/StartupFakes.h"
+#include "support/FakeExit.h"
+#include "support/RecordingView.h"
+#include "support/ScratchFolder.h"
+#include "update/UpdateContext.h"
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmarin::test {
+
+class RecordingLog : public LogSink {
+public:
+    std::vector<std::string> lines;
+    void WriteLog(const std::string& message) override { lines.push_back(message); }
+};
+
+// Records every "open" as "file|parameters|working folder".
+class RecordingShell : public Shell {
+public:
+    std::vector<std::string> opened;
+    bool open(const std::string& file, const std::string& parameters,
+              const std::string& workingFolder) override {
+        opened.push_back(file + "|" + parameters + "|" + workingFolder);
+        return true;
+    }
+};
+
+class PlentyOfDiskSpace : public DiskSpace {
+public:
+    double freeBytes(const std::string&) const override { return 1e12; }
+};
+
+// The real file system, with a hook that runs before every changing operation and may raise
+// to inject a failure (tests run as root, so permission bits would not stop them).
+class HookedFileSystem : public PosixFileSystem {
+public:
+    // (operation, path the operation writes or removes)
+    std::function<void(const std::string& operation, const std::string& path)> beforeChange;
+
+    void createFolder(const std::string& path) override {
+        hook("createFolder", path);
+        PosixFileSystem::createFolder(path);
+    }
+    void deleteFile(const std::string& path) override {
+        hook("deleteFile", path);
+        PosixFileSystem::deleteFile(path);
+    }
+    void deleteFolder(const std::string& path) override {
+        hook("deleteFolder", path);
+        PosixFileSystem::deleteFolder(path);
+    }
+    void writeFile(const std::string& path, const std::string& bytes) override {
+        hook("writeFile", path);
+        PosixFileSystem::writeFile(path, bytes);
+    }
+    void copyFile(const std::string& source, const std::string& target) override {
+        hook("copyFile", target);
+        PosixFileSystem::copyFile(source, target);
+    }
+    void replaceFile(const std::string& source, const std::string& target) override {
+        hook("replaceFile", target);
+        PosixFileSystem::replaceFile(source, target);
+    }
+
+private:
+    void hook(const std::string& operation, const std::string& path) {
+        if (beforeChange)
+            beforeChange(operation, path);
+    }
+};
+
+// An update context over a recording window, a temporary install folder and data folder, the
+// real file system and real transfers (for a loopback server), with every other service
+// faked. `Manifest` starts empty.
+struct UpdateTestContext {
+    UpdateTestContext() {
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        process.install = install.path();
+        deployment.UpdateKey = "test update key";
+        deployment.ChecksumSalt = "test salt";
+    }
+
+    ScratchFolder install;
+    ScratchFolder appData;
+    RecordingView view;
+    frmMainState state;
+    ProcessTexts texts{install.path(), "Radirudu-VE", appData.path()};
+    Deployment deployment;
+    CurlTransfer inetKillSwitch{inet_timeout::KillSwitch};
+    CurlTransfer inetCheckPass{std::chrono::seconds(5)};
+    PlentyOfDiskSpace disk;
+    FileDownloader fdDownloadPatches{std::make_unique<CurlTransfer>(std::chrono::seconds(5)), disk};
+    RecordingLog log;
+    HookedFileSystem files;
+    PosixProfileStrings profiles;
+    FakeSettings settings;
+    RecordingShell shell;
+    RecordingPause pause;
+    FakeExit exit;
+    FakeProcessInfo process;
+    int closeClientCalls = 0;
+    // The mirror picks to answer, in order; 0 once they are used up.
+    std::deque<int> picks;
+
+    UpdateContext ctx{view,
+                      state,
+                      texts,
+                      deployment,
+                      inetKillSwitch,
+                      inetCheckPass,
+                      fdDownloadPatches,
+                      log,
+                      files,
+                      profiles,
+                      settings,
+                      shell,
+                      pause,
+                      exit,
+                      process,
+                      [this] { ++closeClientCalls; },
+                      [this](int) {
+                          int pick = 0;
+                          if (!picks.empty()) {
+                              pick = picks.front();
+                              picks.pop_front();
+                          }
+                          return pick;
+                      }};
+};
+
+} // namespace velmarin::test
