@@ -3,6 +3,7 @@
 #include "codec/IniClass.h"
 #include "codec/NumberedError.h"
 #include "codec/clsRC4.h"
+#include "update/UpdateText.h"
 #include "update/frmMainLaunch.h"
 
 #include <algorithm>
@@ -17,17 +18,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kExecutables{
     "ExePatcher.exe", "Velmarin.exe", "velmirc.ocx", "Radirudu-VE.exe", "VadovodIvidiZiv.ocx"};
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-bool contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The error of a trap as number and description; anything that is not a numbered error is
 // reported as the classic "Internal error".

@@ -1,5 +1,6 @@
 #include "update/frmMainLaunch.h"
 
+#include "update/GameClient.h"
 #include "update/frmMainCheck.h"
 #include "update/frmMainServer.h"
 
@@ -15,9 +16,8 @@ constexpr const char* kStaffPasswordKey = "Vm";
 void LaunchToolkit(UpdateContext& ctx) {
     ctx.view.lblDlPatchProgress().setVisible(false);
     ctx.view.lblCheckProgress().setCaption("Finished...Now Launching");
-    const std::string client = joinPath(ctx.texts.InstallPath, ctx.texts.ClientExeName + ".exe");
     // A client that cannot be started is not reported: the launcher's work is done either way.
-    ctx.shell.open(client, ctx.texts.AppDataFolder, ctx.texts.InstallPath);
+    StartGameClient(ctx);
     ctx.exit.endProgram(0);
     std::abort(); // not reached: an exit that returned would go on with the check
 }
