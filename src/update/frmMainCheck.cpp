@@ -52,6 +52,25 @@ bool isNumber(std::string_view text) {
     return i == text.size();
 }
 
+// The classic hexadecimal and octal forms: "&H1F", "&O17".
+bool isRadixNumber(std::string_view text) {
+    if (text.size() < 3 || text[0] != '&')
+        return false;
+    const std::string_view digits = text.substr(2);
+    switch (text[1]) {
+    case 'H':
+    case 'h':
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    case 'O':
+    case 'o':
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '7'; });
+    default:
+        return false;
+    }
+}
+
 bool isZero(std::string_view number) {
     for (char c : number) {
         if (c == 'e' || c == 'E' || c == 'd' || c == 'D')
@@ -78,6 +97,8 @@ bool ManifestFlag(const std::string& text) {
         return true;
     if (lower == "false")
         return false;
+    if (isRadixNumber(value))
+        return value.find_first_not_of('0', 2) != std::string_view::npos;
     if (!isNumber(value))
         throw NumberedError::runtime(err::TypeMismatch, "CheckForUpdates");
     return !isZero(value);

@@ -235,6 +235,16 @@ TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
     EXPECT_FALSE(log.has("Checking file - Velmarin.exe"));
 }
 
+TEST_F(frmMainCheckTest, TheMapTargetKeepsAnInstallPathThatContainsRsmap) {
+    texts.InstallPath = "/opt/rsmap-toolkit";
+    serveManifest(filler(10) + "[rsmap]\r\nDestination=%INSTALLPATH%\\Data\r\nCompressed=0\r\n"
+                               "Version=rsmap-4.dat\r\n");
+    EXPECT_EQ(runCheck(), 0);
+    EXPECT_THAT(
+        steps.calls,
+        ElementsAre("Map(rsmap)", "PatchItem(rsmap-4.dat|/opt/rsmap-toolkit/Data/rsmap-4.dat|0)"));
+}
+
 TEST_F(frmMainCheckTest, AssetsAreFetchedOnlyWhenMissingAndDescribed) {
     texts.ClientExeName = "MyClient";
     install.write("Present.dat", "old");
@@ -301,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{"ZeroDecimal", "-0.0e5", 0}, FlagCase{"Number", "2", 1},
                     FlagCase{"Fraction", ".5", 1}, FlagCase{"Empty", "", -1},
                     FlagCase{"Yes", "yes", -1}, FlagCase{"TrailingText", "1x", -1},
-                    FlagCase{"LoneExponent", "1e", -1}, FlagCase{"Dot", ".", -1}),
+                    FlagCase{"LoneExponent", "1e", -1}, FlagCase{"Dot", ".", -1},
+                    FlagCase{"Hex", "&H1F", 1}, FlagCase{"HexZero", "&h00", 0},
+                    FlagCase{"Octal", "&O7", 1}, FlagCase{"BadHex", "&HG", -1}),
     ParamName());
 
 TEST_F(frmMainCheckTest, TheLaunchHandsTheDataFolderAsOneTextAndEndsWhateverTheShellSays) {
