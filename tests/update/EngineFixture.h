@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UpdateTestContext.h"
 #include "codec/clsRC4.h"
 #include "net/CurlTransfer.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -26,25 +27,9 @@
 
 namespace velmarin::test {
 
-class RecordingLog : public LogSink {
-public:
-    std::vector<std::string> lines;
-    void WriteLog(const std::string& message) override { lines.push_back(message); }
-    bool has(const std::string& line) const {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-};
-
-// Records every "open" as "file|parameters|working folder".
-class RecordingShell : public Shell {
-public:
-    std::vector<std::string> opened;
-    bool open(const std::string& file, const std::string& parameters,
-              const std::string& workingFolder) override {
-        opened.push_back(file + "|" + parameters + "|" + workingFolder);
-        return false; // a missing client: the launcher must end all the same
-    }
-};
+inline bool logged(const RecordingLog& log, const std::string& line) {
+    return std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end();
+}
 
 class StoredSettings : public SettingsStore {
 public:
@@ -59,11 +44,6 @@ public:
         const auto found = values.find(application + "|" + section + "|" + key);
         return found == values.end() ? defaultValue : found->second;
     }
-};
-
-class NoDiskLimit : public DiskSpace {
-public:
-    double freeBytes(const std::string&) const override { return 1e12; }
 };
 
 // Probes that answer from a set of current names and a patcher that only records; every call
@@ -118,6 +98,7 @@ struct EngineFixture : testing::Test {
         deployment.StaffSalt = "test staff salt";
         state.ServerBaseUrl = deployment.MainServer;
         steps.log = &log;
+        shell.answer = false; // a missing client: the launcher must end all the same
         state.UpdateFileName = "/Update.ini";
         std::filesystem::create_directories(install.path("Data"));
     }
@@ -159,7 +140,7 @@ struct EngineFixture : testing::Test {
     Deployment deployment;
     CurlTransfer inetKillSwitch{std::chrono::seconds(5)};
     CurlTransfer inetCheckPass{std::chrono::seconds(5)};
-    NoDiskLimit disk;
+    PlentyOfDiskSpace disk;
     FileDownloader fdDownloadPatches{std::make_unique<CurlTransfer>(std::chrono::seconds(5)), disk};
     RecordingLog log;
     PosixFileSystem files;

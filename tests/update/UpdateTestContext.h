@@ -28,10 +28,12 @@ public:
 class RecordingShell : public Shell {
 public:
     std::vector<std::string> opened;
+    // What the shell answers; false as for a program that is missing.
+    bool answer = true;
     bool open(const std::string& file, const std::string& parameters,
               const std::string& workingFolder) override {
         opened.push_back(file + "|" + parameters + "|" + workingFolder);
-        return true;
+        return answer;
     }
 };
 

@@ -179,7 +179,7 @@ TEST_F(frmMainCheckTest, TenSectionsAreRejectedElevenAccepted) {
     serveManifest(filler(11));
     EXPECT_EQ(runCheck(), 0);
     EXPECT_TRUE(view.boxes.empty());
-    EXPECT_TRUE(log.has("Version check done"));
+    EXPECT_TRUE(logged(log, "Version check done"));
     EXPECT_THAT(shell.opened, ElementsAre(launched(), launched()));
 }
 
@@ -188,7 +188,7 @@ TEST_F(frmMainCheckTest, AWrongKeyReadsAsAnUndecodableFile) {
     clsRC4 cipher;
     server.serve("/main/Update.ini", {200, cipher.EncryptString(filler(12), "another key", true)});
     runCheck();
-    EXPECT_TRUE(log.has("Error decoding update file, bailing out..."));
+    EXPECT_TRUE(logged(log, "Error decoding update file, bailing out..."));
 }
 
 TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
@@ -230,9 +230,9 @@ TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
                     "Map(rsmap)", "PatchItem(rsmap-2.dat|" + data + "rsmap-2.dat|1)",
                     "IniFile(rsmap.ini)", "PatchItem(rsmap.ini|" + data + "rsmap.ini|0)",
                     "Map(rsmap.ini)", "PatchItem(rsmap-3.dat|" + data + ".inirsmap-3.dat|0)"));
-    EXPECT_TRUE(log.has("Checking file - Unknown.txt"));
-    EXPECT_TRUE(log.has("Refused unsafe manifest entry - ../escape.ini"));
-    EXPECT_FALSE(log.has("Checking file - Velmarin.exe"));
+    EXPECT_TRUE(logged(log, "Checking file - Unknown.txt"));
+    EXPECT_TRUE(logged(log, "Refused unsafe manifest entry - ../escape.ini"));
+    EXPECT_FALSE(logged(log, "Checking file - Velmarin.exe"));
 }
 
 TEST_F(frmMainCheckTest, TheMapTargetKeepsAnInstallPathThatContainsRsmap) {
@@ -283,7 +283,7 @@ TEST_F(frmMainCheckTest, AMissingCompressedFlagEndsTheCheckButNotTheLaunch) {
     EXPECT_EQ(runCheck(), 0);
     EXPECT_THAT(log.lines, IsSupersetOf({"Checking file - Help.chm", "CRITICAL ERROR YO",
                                          "13 - Type mismatch"}));
-    EXPECT_FALSE(log.has("Checking file - velmirc.ocx"));
+    EXPECT_FALSE(logged(log, "Checking file - velmirc.ocx"));
     EXPECT_TRUE(steps.calls.empty());
     EXPECT_THAT(shell.opened, ElementsAre(launched()));
 }

@@ -42,7 +42,7 @@ protected:
         const auto paths = requestedPaths();
         return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path));
     }
-    bool checkRan() const { return log.has("Connecting") && !shell.opened.empty(); }
+    bool checkRan() const { return logged(log, "Connecting") && !shell.opened.empty(); }
 };
 
 struct SelectCase {
@@ -190,7 +190,7 @@ TEST_F(frmMainServerTest, EnterInThePasswordBoxActsAsOk) {
     serverChoice.txtPassword_KeyPress(key);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(state.LoginAttempts, 1);
-    EXPECT_TRUE(log.has("Staff password rejected"));
+    EXPECT_TRUE(logged(log, "Staff password rejected"));
 }
 
 TEST_F(frmMainServerTest, AfterThreeRejectionsTheLimitHoldsUntilTheMainServerIsChosen) {
@@ -216,7 +216,7 @@ TEST_F(frmMainServerTest, AfterThreeRejectionsTheLimitHoldsUntilTheMainServerIsC
                                         "MsgBox[Staff Server] Max login attempts exceeded",
                                         "fmePassword.Visible=False", "cmdLaunchVm.Visible=True"));
     EXPECT_EQ(requestsFor("/staff/client/beta/auth.vmd"), 3u);
-    EXPECT_FALSE(log.has("Staff password accepted"));
+    EXPECT_FALSE(logged(log, "Staff password accepted"));
 
     view.calls.clear();
     serverChoice.lblClosePassword_Click();
