@@ -1,0 +1,539 @@
+#include "publish/Publisher.h"
+
+#include "codec/FileVersion.h"
+#include "codec/IniClass.h"
+#include "codec/MarkedValue.h"
+#include "codec/Num.h"
+#include "codec/NumberedError.h"
+#include "codec/cCRC32.h"
+#include "codec/clsMD5.h"
+#include "codec/clsRC4.h"
+#include "codec/clsVMDReader.h"
+#include "platform/posix/PosixProfileStrings.h"
+#include "publish/CompressedFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace velmarin::publish {
+namespace {
+
+constexpr std::size_t kMinimumSections = 11; // the launcher takes 10 or fewer for damage
+constexpr const char* kAssets = "Assets";
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// Keys of a description section with blanks around names and values removed, in order.
+std::vector<std::pair<std::string, std::string>> sectionKeys(const IniClass& ini,
+                                                             const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const std::string& key : ini.GetSection(section))
+        keys.emplace_back(trimmed(key), trimmed(ini.KeyData(section, key)));
+    return keys;
+}
+
+// The single map file of the release's folder, named as the launcher's probe finds one.
+std::optional<std::string> mapFile(const std::string& folder, std::vector<std::string>& problems) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().starts_with("rsmap"))
+            found.push_back(entry.path().filename().string());
+    if (found.size() != 1) {
+        problems.push_back("rsmap: " + folder + " must hold exactly one file whose name begins " +
+                           "with \"rsmap\" (the launcher installs only the first it lists); " +
+                           "it holds " + std::to_string(found.size()));
+        return std::nullopt;
+    }
+    if (found.front().find("rsmap-") == std::string::npos) {
+        problems.push_back("rsmap: the map file " + found.front() + " must contain \"rsmap-\", " +
+                           "or the launcher's integrity check cannot find its section");
+        return std::nullopt;
+    }
+    return found.front();
+}
+
+// The chat text's version in a form a manifest line keeps intact and that reads as the same
+// number: the launcher's number reading skips blanks, tabs and LFs and stops at a CR, while
+// the manifest reader would drop a CR and so change the number.
+std::string chatTextVersion(const std::string& file) {
+    std::string version = FindMarkedValue(readWhole(file), "<version>", "</version>");
+    version = version.substr(0, version.find('\r'));
+    std::erase_if(version, [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+    return version;
+}
+
+std::optional<std::string> probedVersion(Probe probe, const Component& component,
+                                         const std::string& releaseFolder, std::string& problem) {
+    switch (probe) {
+    case Probe::Installer: {
+        const auto version = ReadFileVersionOfFile(component.source);
+        if (!version) {
+            problem = "it carries no file version; give its \"Version\" in the description";
+            return std::nullopt;
+        }
+        return std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
+               std::to_string(version->revision);
+    }
+    case Probe::Executable: {
+        std::string version = GetFileVersionText(component.source);
+        if (auto wrong = executableVersionProblem(version)) {
+            problem = *wrong + ", and the launcher's version check would stop at it";
+            return std::nullopt;
+        }
+        return version;
+    }
+    case Probe::Manual:
+        return FileCrcHex(component.source);
+    case Probe::ChatText:
+        return chatTextVersion(component.source);
+    case Probe::IniFile:
+        return PosixProfileStrings().getString("Version", "Version", "", component.source, 255);
+    case Probe::PackedData: {
+        const int number = packedDataNumber(component.name);
+        if (component.name != packedDataFileName(number)) {
+            problem = "the launcher reads the version of this packed data file from " +
+                      packedDataFileName(number) + "; name it " + packedDataFileName(number) +
+                      " or drop it";
+            return std::nullopt;
+        }
+        return clsVMDReader(releaseFolder).GetVMDVersion(static_cast<std::int16_t>(number));
+    }
+    case Probe::Map:
+        return fs::path(component.source).filename().string();
+    }
+    return std::nullopt;
+}
+
+void checkName(const std::string& kind, const std::string& name,
+               std::vector<std::string>& problems) {
+    if (auto wrong = nameProblem(name))
+        problems.push_back(kind + " \"" + name + "\": " + *wrong);
+}
+
+Component readComponent(const IniClass& ini, const std::string& name,
+                        const std::string& releaseFolder, std::vector<std::string>& problems) {
+    Component component;
+    component.name = name;
+    const std::string where = "[" + name + "]: ";
+    std::optional<std::string> givenVersion;
+    bool haveCompressed = false;
+    for (const auto& [key, value] : sectionKeys(ini, name)) {
+        if (key == "Destination") {
+            component.destination = value;
+        } else if (key == "Compressed") {
+            const auto flag = readFlag(value);
+            if (!flag)
+                problems.push_back(where + "\"Compressed\" must be true or false, not \"" + value +
+                                   "\"");
+            component.compressed = flag.value_or(false);
+            haveCompressed = true;
+        } else if (key == "Version") {
+            givenVersion = value;
+        } else {
+            problems.push_back(where + "unknown key \"" + key + "\"");
+        }
+    }
+    if (!haveCompressed)
+        problems.push_back(where + "\"Compressed\" is missing; the launcher stops its check at "
+                                   "a component without one");
+
+    checkName("component", name, problems);
+    const auto folder = installFolder(component.destination);
+    if (!folder) {
+        problems.push_back(where + "the destination \"" + component.destination +
+                           "\" must be \"%INSTALLPATH%\" or a folder below it");
+        return component;
+    }
+    component.folder = *folder;
+
+    component.probes = probesFor(name);
+    if (component.probes.size() > 1 ||
+        (name.find("rsmap") != std::string::npos && name != "rsmap")) {
+        problems.push_back(where + "only the section \"rsmap\" may hold \"rsmap\"; the launcher "
+                                   "would run the map check for it too");
+        return component;
+    }
+    const bool probed = !component.probes.empty();
+    const Probe probe = probed ? component.probes.front() : Probe::Executable;
+    if (probed) {
+        const auto expected = probeFolder(name, probe);
+        if (expected && *expected != component.folder) {
+            problems.push_back(where + "the launcher looks for this file in %INSTALLPATH%" +
+                               (expected->empty() ? "" : "\\" + *expected) +
+                               ", so its destination must be that folder");
+            return component;
+        }
+    }
+
+    const std::string folderPath = joined(releaseFolder, component.folder);
+    std::string fileName = name;
+    if (probed && probe == Probe::Map) {
+        const auto map = mapFile(folderPath, problems);
+        if (!map)
+            return component;
+        fileName = *map;
+        checkName("map file", fileName, problems);
+    }
+    component.source = joined(folderPath, fileName);
+    std::error_code ec;
+    if (!fs::is_regular_file(component.source, ec)) {
+        problems.push_back(where + "missing file " + component.source);
+        return component;
+    }
+    if (component.compressed && fs::file_size(component.source, ec) > kMaxExpandedLength) {
+        problems.push_back(where + "larger than 2 GiB; a compressed download cannot carry it "
+                                   "(give it \"Compressed=false\")");
+        return component;
+    }
+    component.servedName = fileName + (component.compressed ? ".comp" : "");
+
+    if (givenVersion && probed && probe != Probe::Installer) {
+        problems.push_back(where + "\"Version\" is read from the file for this kind of "
+                                   "component; leave it out");
+    } else if (givenVersion) {
+        component.version = givenVersion;
+    } else if (probed) {
+        std::string problem;
+        try {
+            component.version = probedVersion(probe, component, releaseFolder, problem);
+        } catch (const NumberedError& error) {
+            problem = "cannot read its version: " + error.description();
+        }
+        if (!problem.empty())
+            problems.push_back(where + problem);
+    }
+    return component;
+}
+
+bool readCompressedFlag(const std::string& text, bool& flag) {
+    const std::string word = foldCase(trimmed(text));
+    if (word == "true" || word == "false") {
+        flag = word == "true";
+        return true;
+    }
+    if (word.empty() || word.find_first_of("0123456789") == std::string::npos)
+        return false;
+    flag = Num(word) != 0;
+    return true;
+}
+
+std::string deploymentProblem(const Deployment& deployment) {
+    if (deployment.UpdateKey.empty())
+        return "the deployment's UpdateKey is empty";
+    return {};
+}
+
+bool copyServerFiles(const std::string& from, const std::string& to,
+                     const std::vector<std::string>& names, std::string& problem) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const std::string& name : names) {
+        fs::copy_file(joined(from, name), joined(to, name), fs::copy_options::overwrite_existing,
+                      ec);
+        if (ec) {
+            problem = "cannot write " + joined(to, name) + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Release readRelease(const std::string& releaseFolder, const std::string& descriptionFile,
+                    std::vector<std::string>& problems) {
+    Release release;
+    std::error_code ec;
+    if (!fs::is_directory(releaseFolder, ec)) {
+        problems.push_back("the release folder " + releaseFolder + " does not exist");
+        return release;
+    }
+    if (!fs::is_regular_file(descriptionFile, ec)) {
+        problems.push_back("the release description " + descriptionFile + " does not exist");
+        return release;
+    }
+    const std::string text = readWhole(descriptionFile);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line == "[]" || line == "[]\r")
+            problems.push_back("the description has a section without a name");
+    IniClass ini;
+    // Case-sensitive here, so that two sections the launcher would merge are seen and refused.
+    ini.CaseSensitive(true);
+    ini.InputINI(text, true);
+
+    std::set<std::string> seen;
+    for (std::int16_t i = 0; !ini.SectionByIndex(i).empty(); ++i) {
+        const std::string name = ini.SectionByIndex(i);
+        if (!seen.insert(foldCase(name)).second) {
+            problems.push_back("[" + name +
+                               "]: another section has the same name in another "
+                               "letter case; the launcher would merge them");
+            continue;
+        }
+        if (foldCase(name) == foldCase(kAssets)) {
+            for (const auto& [key, value] : sectionKeys(ini, name)) {
+                checkName("asset", key, problems);
+                if (key.starts_with('#'))
+                    problems.push_back("asset \"" + key +
+                                       "\": a name starting with \"#\" reads "
+                                       "as a comment");
+                if (!installFolder(value))
+                    problems.push_back("asset \"" + key + "\": the destination \"" + value +
+                                       "\" must be \"%INSTALLPATH%\" or a folder below it");
+                release.assets.push_back({key, value});
+            }
+            continue;
+        }
+        release.components.push_back(readComponent(ini, name, releaseFolder, problems));
+    }
+
+    for (const Component& component : release.components) {
+        const bool isAsset =
+            std::any_of(release.assets.begin(), release.assets.end(), [&](const Asset& asset) {
+                return foldCase(asset.name) == foldCase(component.name);
+            });
+        if (component.probes.empty() && !isAsset)
+            problems.push_back("[" + component.name +
+                               "]: the launcher checks no version for "
+                               "this name and it is not an asset, so it would never fetch it");
+    }
+    std::set<std::string> served;
+    for (const Component& component : release.components)
+        if (!component.servedName.empty() && !served.insert(foldCase(component.servedName)).second)
+            problems.push_back("two components are served as " + component.servedName);
+    const std::size_t sections = release.components.size() + 1;
+    if (sections < kMinimumSections)
+        problems.push_back("the manifest would hold " + std::to_string(sections) +
+                           " sections; the launcher takes 10 or fewer for a damaged update "
+                           "file, so list at least 10 components");
+    return release;
+}
+
+std::string manifestText(const Release& release) {
+    IniClass manifest;
+    manifest.SectionExists(kAssets, true);
+    for (const Asset& asset : release.assets)
+        manifest.WriteKey(kAssets, asset.name, asset.destination);
+    for (const Component& component : release.components) {
+        manifest.WriteKey(component.name, "Destination", component.destination);
+        manifest.WriteKey(component.name, "Compressed", component.compressed ? "true" : "false");
+        if (component.version)
+            manifest.WriteKey(component.name, "Version", *component.version);
+        manifest.WriteKey(component.name, "Checksum", component.checksum);
+    }
+    return manifest.OutputINI();
+}
+
+std::string encodeUpdateFile(const std::string& manifest, const std::string& key) {
+    return clsRC4().EncryptString(manifest, key, true);
+}
+
+std::string decodeUpdateFile(std::string updateFile, const std::string& key) {
+    return clsRC4().DecryptString(updateFile, key, true);
+}
+
+std::string componentChecksum(const std::string& file, const std::string& salt) {
+    const std::string crc = FileCrcHex(file);
+    return clsMD5().CalculateMD5(crc + salt + crc);
+}
+
+std::string serverFolder(const std::string& url, const std::string& mainServer,
+                         const std::string& fallback) {
+    const std::string base = mainServer + "/";
+    if (!url.starts_with(base))
+        return fallback;
+    std::string folder = url.substr(base.size());
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    const auto inside = installFolder("%INSTALLPATH%/" + folder);
+    return inside ? *inside : fallback;
+}
+
+BuildResult build(const BuildOptions& options) {
+    BuildResult result;
+    if (const std::string problem = deploymentProblem(options.deployment); !problem.empty())
+        result.problems.push_back(problem);
+    std::error_code ec;
+    if (fs::exists(options.outFolder, ec) &&
+        (!fs::is_directory(options.outFolder, ec) || !fs::is_empty(options.outFolder, ec)))
+        result.problems.push_back("the output folder " + options.outFolder +
+                                  " must be missing or empty");
+    // Folders of the other servers' copies, each below the output folder.
+    auto copyFolder = [&](const std::string& given, const std::string& url,
+                          const std::string& fallback) {
+        if (given.empty())
+            return serverFolder(url, options.deployment.MainServer, fallback);
+        const auto inside = installFolder("%INSTALLPATH%/" + given);
+        if (!inside)
+            result.problems.push_back("the folder " + given + " must lie below the output");
+        return inside.value_or(fallback);
+    };
+    std::vector<std::string> mirrorFolders;
+    for (std::size_t i = 0; i < options.deployment.Mirrors.size(); ++i)
+        mirrorFolders.push_back(
+            copyFolder(i < options.mirrorFolders.size() ? options.mirrorFolders[i] : std::string(),
+                       options.deployment.Mirrors[i], "mirror" + std::to_string(i + 1)));
+    const std::string staffFolder =
+        copyFolder(options.staffFolder, options.deployment.StaffServer, "staff");
+
+    Release release = readRelease(options.releaseFolder, options.descriptionFile, result.problems);
+    if (!result.ok())
+        return result;
+
+    // Written beside the output and renamed into place, so a failure leaves no half server.
+    fs::path outPath = fs::path(options.outFolder).lexically_normal();
+    if (!outPath.has_filename()) // "out/"
+        outPath = outPath.parent_path();
+    const std::string out = outPath.string();
+    const std::string staging = out + ".partial";
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    auto fail = [&](const std::string& problem) {
+        result.problems.push_back(problem);
+        fs::remove_all(staging, ec);
+        return result;
+    };
+    if (ec)
+        return fail("cannot create " + staging + ": " + ec.message());
+
+    std::vector<std::string> downloads;
+    for (Component& component : release.components) {
+        const std::string served = joined(staging, component.servedName);
+        if (component.compressed) {
+            if (auto problem = writeCompressedFile(component.source, served))
+                return fail(*problem);
+        } else {
+            fs::copy_file(component.source, served, ec);
+            if (ec)
+                return fail("cannot write " + served + ": " + ec.message());
+        }
+        try {
+            component.checksum = componentChecksum(served, options.deployment.ChecksumSalt);
+        } catch (const NumberedError& error) {
+            return fail("cannot read " + served + ": " + error.description());
+        }
+        downloads.push_back(component.servedName);
+    }
+    result.manifest = manifestText(release);
+    if (!writeWhole(joined(staging, "check.dat"), "Pass") ||
+        !writeWhole(joined(staging, "Update.ini"),
+                    encodeUpdateFile(result.manifest, options.deployment.UpdateKey)))
+        return fail("cannot write the update file into " + staging);
+    result.summary.push_back("main server (" + options.deployment.MainServer + "): " + out);
+
+    std::string problem;
+    const std::vector<std::string> copyNames{"check.dat", "Update.ini"};
+    for (std::size_t i = 0; i < mirrorFolders.size(); ++i) {
+        if (!mirrorFolders[i].empty() &&
+            !copyServerFiles(staging, joined(staging, mirrorFolders[i]), copyNames, problem))
+            return fail(problem);
+        result.summary.push_back("mirror " + std::to_string(i + 1) + " (" +
+                                 options.deployment.Mirrors[i] +
+                                 "): " + joined(out, mirrorFolders[i]));
+    }
+    if (options.staffPassword) {
+        std::vector<std::string> names = copyNames;
+        names.insert(names.end(), downloads.begin(), downloads.end());
+        const std::string staff = joined(staging, staffFolder);
+        if (!staffFolder.empty() && !copyServerFiles(staging, staff, names, problem))
+            return fail(problem);
+        if (!writeWhole(joined(staff, "auth.vmd"),
+                        TextMD5(*options.staffPassword + options.deployment.StaffSalt)))
+            return fail("cannot write " + joined(staff, "auth.vmd"));
+        result.summary.push_back("staff server (" + options.deployment.StaffServer +
+                                 "): " + joined(out, staffFolder));
+    }
+
+    fs::remove(out, ec); // an empty folder given as the output
+    fs::rename(staging, out, ec);
+    if (ec)
+        return fail("cannot move " + staging + " to " + out + ": " + ec.message());
+    return result;
+}
+
+VerifyResult verify(const std::string& root, const Deployment& deployment) {
+    VerifyResult result;
+    auto& problems = result.problems;
+    std::error_code ec;
+    if (readWhole(joined(root, "check.dat")) != "Pass")
+        problems.push_back("check.dat must hold exactly \"Pass\"");
+    const std::string updateFile = joined(root, "Update.ini");
+    if (!fs::is_regular_file(updateFile, ec)) {
+        problems.push_back("Update.ini is missing");
+        return result;
+    }
+    IniClass manifest;
+    manifest.CaseSensitive(false);
+    manifest.InputINI(decodeUpdateFile(readWhole(updateFile), deployment.UpdateKey), true);
+    std::vector<std::string> sections;
+    for (std::int16_t i = 0; !manifest.SectionByIndex(i).empty(); ++i)
+        sections.push_back(manifest.SectionByIndex(i));
+    if (sections.size() < kMinimumSections) {
+        problems.push_back("Update.ini decodes to " + std::to_string(sections.size()) +
+                           " sections; the launcher needs 11 or more (wrong UpdateKey?)");
+        return result;
+    }
+    if (foldCase(sections.front()) != foldCase(kAssets))
+        problems.push_back("the first section is \"" + sections.front() +
+                           "\"; the launcher never checks it, so it should be \"Assets\"");
+    for (std::size_t i = 1; i < sections.size(); ++i) {
+        const std::string& name = sections[i];
+        const bool fetchable = !probesFor(name).empty() || manifest.KeyExists(kAssets, name);
+        if (!fetchable)
+            continue;
+        bool compressed = false;
+        if (!readCompressedFlag(manifest.KeyData(name, "Compressed"), compressed)) {
+            problems.push_back("[" + name + "]: \"Compressed\" is missing or unreadable");
+            continue;
+        }
+        const std::string stored = name == "rsmap" ? manifest.KeyData(name, "Version") : name;
+        if (auto wrong = nameProblem(stored)) {
+            problems.push_back("[" + name + "]: the download name " + stored +
+                               " is unusable: " + *wrong);
+            continue;
+        }
+        const std::string file = stored + (compressed ? ".comp" : "");
+        const std::string path = joined(root, file);
+        if (!fs::is_regular_file(path, ec)) {
+            problems.push_back("[" + name + "]: the download " + file + " is missing");
+            continue;
+        }
+        ++result.downloadsChecked;
+        if (componentChecksum(path, deployment.ChecksumSalt) != manifest.KeyData(name, "Checksum"))
+            problems.push_back("[" + name + "]: the checksum of " + file +
+                               " does not match the manifest");
+    }
+    return result;
+}
+
+} // namespace velmarin::publish

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "publish/ReleaseRules.h"
+#include "startup/Deployment.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmarin::publish {
+
+// One manifest section that stands for a file of the release.
+struct Component {
+    std::string name;        // section name = file name in the install
+    std::string destination; // folder expression as the manifest carries it
+    std::string folder;      // the same folder below the install path, "/"-separated
+    bool compressed = false;
+    std::vector<Probe> probes;
+    std::string source;     // the file in the release folder
+    std::string servedName; // download name on the server (".comp" appended when compressed)
+    std::optional<std::string> version;
+    std::string checksum;
+};
+
+struct Asset {
+    std::string name;
+    std::string destination;
+};
+
+struct Release {
+    std::vector<Asset> assets;
+    std::vector<Component> components;
+};
+
+// Reads the release description, finds every file in the release folder and fills in the
+// versions. Every reason the launcher would reject or mishandle the release is added to
+// `problems`; the release is usable only when none was added.
+Release readRelease(const std::string& releaseFolder, const std::string& descriptionFile,
+                    std::vector<std::string>& problems);
+
+// The manifest text: "Assets" first, then the components in description order.
+std::string manifestText(const Release& release);
+
+// The update file as the launcher decodes it: RC4 with `key`, then Base64.
+std::string encodeUpdateFile(const std::string& manifest, const std::string& key);
+// The launcher's own decoding: Base64, then RC4 with `key`.
+std::string decodeUpdateFile(std::string updateFile, const std::string& key);
+
+// MD5 of CRC-32 text + salt + CRC-32 text of the file.
+std::string componentChecksum(const std::string& file, const std::string& salt);
+
+struct BuildOptions {
+    std::string releaseFolder;
+    std::string descriptionFile;
+    std::string outFolder;
+    Deployment deployment;
+    // Folders below outFolder for the mirrors' copies; empty: derived from the deployment.
+    std::vector<std::string> mirrorFolders;
+    // With a password, a complete copy for the staff server (with auth.vmd) goes into
+    // staffFolder below outFolder (empty: derived from the deployment).
+    std::optional<std::string> staffPassword;
+    std::string staffFolder;
+};
+
+struct BuildResult {
+    std::vector<std::string> problems;
+    std::vector<std::string> summary; // one line per server folder written
+    std::string manifest;
+    bool ok() const { return problems.empty(); }
+};
+
+// Writes the server root into outFolder, which must be missing or empty. Nothing is written
+// when the release has a problem; the folder appears whole or not at all.
+BuildResult build(const BuildOptions& options);
+
+// The folder below the main server's root where `url` lives, or `fallback` when it lies
+// elsewhere.
+std::string serverFolder(const std::string& url, const std::string& mainServer,
+                         const std::string& fallback);
+
+struct VerifyResult {
+    std::vector<std::string> problems;
+    int downloadsChecked = 0;
+    bool ok() const { return problems.empty(); }
+};
+
+// Checks a server root: "check.dat", the update file (decodes, enough sections, "Assets"
+// first), and every download the launcher may fetch (present, checksum right).
+VerifyResult verify(const std::string& root, const Deployment& deployment);
+
+} // namespace velmarin::publish
