@@ -116,9 +116,18 @@ void frmMainCheck::startupConnect() {
         const std::string text = "Error " + std::to_string(error.number()) + " (" +
                                  error.description() +
                                  ") in procedure startupConnect of Form frmMain";
-        m_ctx.log.WriteLog(text);
+        writeLogIfPossible(text);
         m_ctx.view.MsgBox(text, mb::OKOnly, kAppTitle);
         m_ctx.view.cmdLaunchVm().setVisible(true);
+    }
+}
+
+void frmMainCheck::writeLogIfPossible(const std::string& message) {
+    try {
+        m_ctx.log.WriteLog(message);
+    } catch (const std::exception&) {
+        // An error trap goes on without its log line: a debug log that cannot be written must
+        // not keep the user from playing.
     }
 }
 
@@ -147,8 +156,8 @@ void frmMainCheck::CheckForUpdates() {
         runCheck();
     } catch (const std::exception& caught) {
         const NumberedError error = numbered(caught, "CheckForUpdates");
-        m_ctx.log.WriteLog("CRITICAL ERROR YO");
-        m_ctx.log.WriteLog(std::to_string(error.number()) + " - " + error.description());
+        writeLogIfPossible("CRITICAL ERROR YO");
+        writeLogIfPossible(std::to_string(error.number()) + " - " + error.description());
     }
     LaunchToolkit(m_ctx);
 }

@@ -44,6 +44,7 @@ private:
     void stepProgress();
     std::string targetPath(const std::string& expression, const std::string& name) const;
     bool compressed(const std::string& section) const;
+    void writeLogIfPossible(const std::string& message);
     void patchWhen(bool needed, std::string name, const std::string& target, bool compressed);
 
     UpdateContext& m_ctx;

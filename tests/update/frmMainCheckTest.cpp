@@ -160,6 +160,40 @@ TEST_F(frmMainCheckTest, AServerThatCannotBeReachedEndsInTheErrorExitAndStillLau
     EXPECT_THAT(view.calls, Not(Contains("cmdLaunchVm.Visible=True")));
 }
 
+TEST_F(frmMainCheckTest, ADebugLogThatCannotBeWrittenKeepsNeitherTrapFromItsWork) {
+    struct FullDisk : LogSink {
+        void WriteLog(const std::string&) override {
+            throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
+        }
+    } full;
+    UpdateContext broken{view,
+                         state,
+                         texts,
+                         deployment,
+                         inetKillSwitch,
+                         inetCheckPass,
+                         fdDownloadPatches,
+                         full,
+                         files,
+                         profiles,
+                         settings,
+                         shell,
+                         pause,
+                         exit,
+                         process,
+                         [] {},
+                         [](int) {
+                             return 0;
+                         }};
+    frmMainCheck driver(broken, steps);
+    deployment.KillSwitchHost = TestHttpServer::refusedUrl("");
+    driver.startupConnect();
+    EXPECT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.calls.back(), "cmdLaunchVm.Visible=True");
+    EXPECT_EQ(untilEnd([&] { driver.CheckForUpdates(); }), 0);
+    EXPECT_THAT(shell.opened, ElementsAre(launched()));
+}
+
 TEST_F(frmMainCheckTest, TenSectionsAreRejectedElevenAccepted) {
     serveManifest(filler(10));
     EXPECT_EQ(runCheck(), 0);
