@@ -2,23 +2,13 @@
 
 #include "UpdateTestContext.h"
 #include "codec/clsRC4.h"
-#include "net/CurlTransfer.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/PosixProfileStrings.h"
-#include "startup/StartupFakes.h"
-#include "support/FakeExit.h"
-#include "support/RecordingView.h"
-#include "support/ScratchFolder.h"
 #include "support/TestHttpServer.h"
 #include "update/ComponentSteps.h"
-#include "update/UpdateContext.h"
 #include "update/frmMainCheck.h"
 #include "update/frmMainLaunch.h"
 #include "update/frmMainServer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,21 +20,6 @@ namespace velmarin::test {
 inline bool logged(const RecordingLog& log, const std::string& line) {
     return std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end();
 }
-
-class StoredSettings : public SettingsStore {
-public:
-    std::map<std::string, std::string> values; // "application|section|key" -> value
-    bool saveSetting(const std::string& application, const std::string& section,
-                     const std::string& key, const std::string& value) override {
-        values[application + "|" + section + "|" + key] = value;
-        return true;
-    }
-    std::string getSetting(const std::string& application, const std::string& section,
-                           const std::string& key, const std::string& defaultValue) const override {
-        const auto found = values.find(application + "|" + section + "|" + key);
-        return found == values.end() ? defaultValue : found->second;
-    }
-};
 
 // Probes that answer from a set of current names and a patcher that only records; every call
 // is recorded as "Probe(name)" or "PatchItem(name|target|compressed)".
@@ -81,20 +56,21 @@ private:
     }
 };
 
-// The update engine over a recording window, a temporary install and data folder, the real
-// file system and real transfers to a loopback server. The program's end is a thrown
-// ProgramEnded.
-struct EngineFixture : testing::Test {
+// The update engine over UpdateTestContext's recording window, temporary install and data
+// folder, real file system and real transfers, with a loopback server that plays the kill
+// switch, the patch notes, the main server and the staff server. The program's end is a
+// thrown ProgramEnded.
+// The server outlives the transfers, whose kept-alive connections would hold up its stop.
+struct LoopbackServer {
+    TestHttpServer server;
+};
+
+struct EngineFixture : testing::Test, LoopbackServer, UpdateTestContext {
     EngineFixture() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-        process.install = install.path();
         deployment.KillSwitchHost = server.url("/ks");
         deployment.WebHost = server.url("/web");
         deployment.MainServer = server.url("/main");
         deployment.StaffServer = server.url("/staff/client/beta");
-        deployment.UpdateKey = "test update key";
-        deployment.ChecksumSalt = "test checksum salt";
         deployment.StaffSalt = "test staff salt";
         state.ServerBaseUrl = deployment.MainServer;
         steps.log = &log;
@@ -131,46 +107,8 @@ struct EngineFixture : testing::Test {
     }
     std::string installed(const std::string& name) const { return install.path(name); }
 
-    TestHttpServer server;
-    ScratchFolder install;
-    ScratchFolder appData;
-    RecordingView view;
-    frmMainState state;
-    ProcessTexts texts{install.path(), "Radirudu-VE", appData.path()};
-    Deployment deployment;
-    CurlTransfer inetKillSwitch{std::chrono::seconds(5)};
-    CurlTransfer inetCheckPass{std::chrono::seconds(5)};
-    PlentyOfDiskSpace disk;
-    FileDownloader fdDownloadPatches{std::make_unique<CurlTransfer>(std::chrono::seconds(5)), disk};
-    RecordingLog log;
-    PosixFileSystem files;
-    PosixProfileStrings profiles;
-    StoredSettings settings;
-    RecordingShell shell;
-    RecordingPause pause;
-    FakeExit exit;
-    FakeProcessInfo process;
     ScriptedSteps steps;
 
-    UpdateContext ctx{view,
-                      state,
-                      texts,
-                      deployment,
-                      inetKillSwitch,
-                      inetCheckPass,
-                      fdDownloadPatches,
-                      log,
-                      files,
-                      profiles,
-                      settings,
-                      shell,
-                      pause,
-                      exit,
-                      process,
-                      [] {},
-                      [](int) {
-                          return 0;
-                      }};
     frmMainCheck check{ctx, steps};
     frmMainServer serverChoice{ctx, check};
     frmMainLaunch launch{ctx, serverChoice, check};

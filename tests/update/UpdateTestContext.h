@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProfileStrings.h"
@@ -21,7 +22,13 @@ namespace velmarin::test {
 class RecordingLog : public LogSink {
 public:
     std::vector<std::string> lines;
-    void WriteLog(const std::string& message) override { lines.push_back(message); }
+    // When set, every line fails as on a full disk.
+    bool full = false;
+    void WriteLog(const std::string& message) override {
+        if (full)
+            throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
+        lines.push_back(message);
+    }
 };
 
 // Records every "open" as "file|parameters|working folder".

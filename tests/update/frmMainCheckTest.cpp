@@ -161,36 +161,12 @@ TEST_F(frmMainCheckTest, AServerThatCannotBeReachedEndsInTheErrorExitAndStillLau
 }
 
 TEST_F(frmMainCheckTest, ADebugLogThatCannotBeWrittenKeepsNeitherTrapFromItsWork) {
-    struct FullDisk : LogSink {
-        void WriteLog(const std::string&) override {
-            throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
-        }
-    } full;
-    UpdateContext broken{view,
-                         state,
-                         texts,
-                         deployment,
-                         inetKillSwitch,
-                         inetCheckPass,
-                         fdDownloadPatches,
-                         full,
-                         files,
-                         profiles,
-                         settings,
-                         shell,
-                         pause,
-                         exit,
-                         process,
-                         [] {},
-                         [](int) {
-                             return 0;
-                         }};
-    frmMainCheck driver(broken, steps);
+    log.full = true;
     deployment.KillSwitchHost = TestHttpServer::refusedUrl("");
-    driver.startupConnect();
+    check.startupConnect();
     EXPECT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.calls.back(), "cmdLaunchVm.Visible=True");
-    EXPECT_EQ(untilEnd([&] { driver.CheckForUpdates(); }), 0);
+    EXPECT_EQ(runCheck(), 0);
     EXPECT_THAT(shell.opened, ElementsAre(launched()));
 }
 

@@ -23,7 +23,7 @@ protected:
         return TextMD5(password + deployment.StaffSalt);
     }
     void storePassword(const std::string& password) {
-        settings.values["Velmarin|Settings|Vm"] = password;
+        settings.saveSetting("Velmarin", "Settings", "Vm", password);
     }
     std::string storedPassword() const {
         return settings.getSetting("Velmarin", "Settings", "Vm", "<none>");
