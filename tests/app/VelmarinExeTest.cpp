@@ -36,6 +36,16 @@ TEST_F(VelmarinExeTest, WithoutAnyServerAnUnattendedRunStillLaunchesTheClient) {
     EXPECT_EQ(root.read("config/Velmarin.ini"), "[Settings]\r\nInstallPath=" + install + "/\r\n");
 }
 
+TEST_F(VelmarinExeTest, AFolderStepThatFailsIsShownAndEndsTheStart) {
+    const std::string exe = copyAs("Velmarin.exe");
+    root.write("install/Screenshots", "a file where the folder belongs");
+    const Outcome outcome = run(exe, {"--unattended"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors, testing::MatchesRegex("\\[Velmarin\\] Error [0-9]+ \\(.*\\) in "
+                                                      "procedure .*\n"));
+    EXPECT_THAT(logMessages(), testing::Not(testing::Contains("Initialize finished")));
+}
+
 TEST_F(VelmarinExeTest, ASecondInstanceSaysSoAndEnds) {
     const std::string exe = copyAs("Velmarin.exe");
     PosixInstanceLock running(std::filesystem::canonical(exe).string(), root.path("runtime"));
