@@ -5,6 +5,7 @@
 #include "codec/clsRC4.h"
 #include "support/TestNginx.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -42,17 +43,7 @@ protected:
         nginx = std::make_unique<TestNginx>(www.path());
         www.write("check.dat", "Pass");
         www.write("client/patchnotes/patchnotes.xml", "<notes>All well.</notes>");
-        std::map<std::string, std::string> deployment{
-            {"KillSwitchHost", nginx->url("")},
-            {"WebHost", nginx->url("")},
-            {"MainServer", nginx->url("/main")},
-            {"StaffServer", nginx->url("/staff/client/beta")},
-            {"UpdateKey", kUpdateKey},
-            {"ChecksumSalt", kChecksumSalt},
-            {"StaffSalt", kStaffSalt}};
-        for (int i = 1; i <= 4; ++i)
-            deployment["Mirror" + std::to_string(i)] = nginx->url(mirror(i) + "/");
-        overrides["VELMARIN_DEPLOYMENT"] = writeDeployment(deployment);
+        overrides["VELMARIN_DEPLOYMENT"] = deploy("/main", "/staff/client/beta", "");
 
         const std::string client = install + "/Radirudu-VE.exe";
         std::ofstream(client) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << root.path("client-arg.txt")
@@ -61,6 +52,20 @@ protected:
     }
 
     static std::string mirror(int i) { return "/mirror" + std::to_string(i); }
+
+    // Writes the deployment of a service on this nginx: the main server at `main`, the staff
+    // server at `staff`, mirror i at `mirrors` + mirror(i) + "/"; returns the file's path.
+    std::string deploy(const std::string& main, const std::string& staff,
+                       const std::string& mirrors) {
+        std::map<std::string, std::string> deployment{
+            {"KillSwitchHost", nginx->url("")}, {"WebHost", nginx->url("")},
+            {"MainServer", nginx->url(main)},   {"StaffServer", nginx->url(staff)},
+            {"UpdateKey", kUpdateKey},          {"ChecksumSalt", kChecksumSalt},
+            {"StaffSalt", kStaffSalt}};
+        for (int i = 1; i <= 4; ++i)
+            deployment["Mirror" + std::to_string(i)] = nginx->url(mirrors + mirror(i) + "/");
+        return writeDeployment(deployment);
+    }
 
     // Serves a component below a server; returns its manifest keys with the checksum of what
     // is served.
@@ -165,6 +170,54 @@ TEST_F(UnattendedUpdateTest, SignsInToTheStaffServerAndUpdatesFromIt) {
     EXPECT_THAT(logMessages(), IsSupersetOf({"Checking staff password", "Staff password accepted",
                                              "Checking file - Beta.ini"}));
     EXPECT_THAT(root.read("config/Velmarin.ini"), testing::HasSubstr("Vm=let me in"));
+}
+
+TEST_F(UnattendedUpdateTest, InstallsAReleaseAsTheReleaseToolPublishedIt) {
+    // The release, laid out like an installation, and the installed copy it updates.
+    const std::string release = root.path("release");
+    root.write("release/Data/Game.ini", "[Version]\r\nVersion=2\r\n");
+    root.write("release/Help.chm", "the published manual " + std::string(200, 'p'));
+    root.write("release/Data/velmirc_text.xml", "<texts><version>4</version></texts>");
+    root.write("release/Data/Missing.dat", "a published asset");
+    root.write("install/Data/Game.ini", "[Version]\r\nVersion=1\r\n");
+    root.write("install/Help.chm", "the old manual");
+    root.write("install/Data/velmirc_text.xml", "<texts><version>3</version></texts>");
+    std::string description = "[Assets]\r\nMissing.dat = %INSTALLPATH%\\Data\r\n"
+                              "[Game.ini]\r\nDestination = %INSTALLPATH%\\Data\r\n"
+                              "Compressed = false\r\n"
+                              "[Help.chm]\r\nDestination = %INSTALLPATH%\r\nCompressed = true\r\n"
+                              "[velmirc_text.xml]\r\nDestination = %INSTALLPATH%\\Data\r\n"
+                              "Compressed = true\r\n"
+                              "[Missing.dat]\r\nDestination = %INSTALLPATH%\\Data\r\n"
+                              "Compressed = false\r\n";
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "Keep" + std::to_string(i) + ".ini";
+        root.write("release/Data/" + name, "[Version]\r\nVersion=5\r\n");
+        root.write("install/Data/" + name, "[Version]\r\nVersion=5\r\n");
+        description += "[" + name +
+                       "]\r\nDestination = %INSTALLPATH%\\Data\r\n"
+                       "Compressed = false\r\n";
+    }
+    root.write("release.ini", description);
+
+    const std::string deploymentFile = deploy("/published", "/published/client/beta", "/published");
+    overrides["VELMARIN_DEPLOYMENT"] = deploymentFile;
+    const std::string publish = std::string(VELMARIN_PUBLISH) + " build --release '" + release +
+                                "' --description '" + root.path("release.ini") + "' --out '" +
+                                www.path("published") + "' --deployment '" + deploymentFile +
+                                "' > '" + root.path("publish.txt") + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0) << root.read("publish.txt");
+
+    const Outcome outcome = run(copyAs("Velmarin.exe"), {"--unattended"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(startedClientWith(), appData);
+    for (const char* file : {"Data/Game.ini", "Help.chm", "Data/velmirc_text.xml",
+                             "Data/Missing.dat", "Data/Keep7.ini"})
+        EXPECT_EQ(root.read(std::string("install/") + file),
+                  root.read(std::string("release/") + file))
+            << file;
+    EXPECT_THAT(logMessages(), Not(Contains("CRITICAL ERROR YO")));
 }
 
 } // namespace
