@@ -1,22 +1,84 @@
 #pragma once
 
+#include "net/CurlTransfer.h"
+#include "net/FileDownloader.h"
+#include "platform/posix/PosixDiskSpace.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixSecurity.h"
+#include "platform/posix/PosixShell.h"
+#include "platform/posix/PosixUserManagement.h"
+#include "platform/posix/PosixVolume.h"
 #include "startup/Deployment.h"
 #include "startup/frmMainHandlers.h"
 #include "startup/frmMainStartup.h"
-#include "startup/frmMainView.h"
+#include "startup/modMain.h"
+#include "system/clsUsrMgnt.h"
+#include "update/EngineSteps.h"
+#include "update/UpdateContext.h"
+#include "update/frmMainCheck.h"
+#include "update/frmMainLaunch.h"
+#include "update/frmMainServer.h"
 
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 
 namespace velmarin {
 
-// Where the layers meet frmMain: the steps its start-up calls and the logic behind its events,
-// the same for the window and for unattended mode. The update engine fills in what is still
-// a stand-in here.
+// Where the layers meet frmMain: the update engine joined to the POSIX adapters and libcurl.
+// It owns the services and the window's update logic, supplies the start-up's hooks and the
+// logic behind the window's events, the same for the window and for unattended mode.
+class LauncherWiring {
+public:
+    // What the program has built before the window: the window, its fields, the process-wide
+    // texts, the deployment and the services the entry module already uses.
+    struct Program {
+        frmMainView& view;
+        frmMainState& state;
+        ProcessTexts& texts;
+        const Deployment& deployment;
+        modMain& entry; // the debug log and the ending of client processes
+        ProfileStrings& profiles;
+        SettingsStore& settings;
+        Pause& pause;
+        ProgramExit& exit;
+        const ProcessInfo& process;
+    };
 
-// The patch-notes page of a deployment.
-std::string patchNotesAddress(const Deployment& deployment);
+    // `yield` is one pass of the window's event loop while a download runs.
+    explicit LauncherWiring(Program program, std::function<void()> yield = {});
+    LauncherWiring(const LauncherWiring&) = delete;
+    LauncherWiring& operator=(const LauncherWiring&) = delete;
 
-frmMainHooks startupHooks(frmMainView& view, const Deployment& deployment);
-frmMainHandlers windowHandlers(frmMainStartup& startup, frmMainView& view);
+    // The steps the start-up calls.
+    frmMainHooks hooks();
+    // The logic behind every event of frmMain: the start-up's own and the update engine's.
+    frmMainHandlers handlers(frmMainStartup& startup);
+
+private:
+    void CheckFolderStructure();
+
+    Program m_program;
+    PosixFileSystem m_files;
+    PosixShell m_shell;
+    PosixRegistry m_registry;
+    PosixVolume m_volume;
+    PosixSecurity m_security;
+    PosixUserManagement m_users;
+    PosixDiskSpace m_disk;
+    CurlTransfer m_inetKillSwitch{inet_timeout::KillSwitch};
+    CurlTransfer m_inetCheckPass{inet_timeout::CheckPass};
+    FileDownloader m_fdDownloadPatches;
+    std::mt19937 m_randomSource;
+    std::unique_ptr<clsUsrMgnt> m_cUser;
+
+    UpdateContext m_ctx;
+    EngineSteps m_steps;
+    frmMainCheck m_check;
+    frmMainServer m_server;
+    frmMainLaunch m_launch;
+};
 
 } // namespace velmarin

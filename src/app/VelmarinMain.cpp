@@ -14,6 +14,7 @@
 #include "startup/UnattendedView.h"
 #include "startup/frmMainStartup.h"
 #include "startup/modMain.h"
+#include "ui/EventLoopYield.h"
 #include "ui/PatchNotesView.h"
 #include "ui/frmMain.h"
 
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
     PosixClock clock;
     PosixFolders folders;
 
-    // Read at start so that a broken override stops the launcher before it touches anything;
-    // the update engine takes it from here.
+    // Read at start so that a broken override stops the launcher before it touches anything.
     Deployment deployment;
     try {
         deployment = deploymentFromEnvironment(profiles);
@@ -94,10 +94,12 @@ int main(int argc, char** argv) {
         std::optional<frmMainStartup> window;
         modMain entry({process, instance, settings, profiles, processes, clock, view, exit}, texts,
                       [&window] { window->Form_Load(); });
+        LauncherWiring wiring(
+            {view, state, texts, deployment, entry, profiles, settings, pause, exit, process});
         window.emplace(view, state, texts,
                        frmMainStartupPorts{entry, profiles, folders, process, exit},
-                       startupHooks(view, deployment));
-        view.setHandlers(windowHandlers(*window, view));
+                       wiring.hooks());
+        view.setHandlers(wiring.handlers(*window));
         return guarded([&] {
             entry.Main();
             view.run();
@@ -123,9 +125,12 @@ int main(int argc, char** argv) {
                       window->Form_Load();
                       view.show();
                   });
+    LauncherWiring wiring(
+        {view, state, texts, deployment, entry, profiles, settings, pause, exit, process},
+        eventLoopYield());
     window.emplace(view, state, texts, frmMainStartupPorts{entry, profiles, folders, process, exit},
-                   startupHooks(view, deployment));
-    view.setHandlers(windowHandlers(*window, view));
+                   wiring.hooks());
+    view.setHandlers(wiring.handlers(*window));
     return guarded([&] {
         entry.Main();
         return QApplication::exec();

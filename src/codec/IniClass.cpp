@@ -285,6 +285,13 @@ std::string IniClass::SectionByIndex(std::int16_t Index) const {
     return entry == nullptr ? std::string() : entry->name;
 }
 
+std::vector<std::string> IniClass::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(m_sections.size());
+    m_sections.forEach([&names](const Sections::Entry& entry) { names.push_back(entry.name); });
+    return names;
+}
+
 std::string IniClass::escape(const std::string& raw) {
     std::string out;
     out.reserve(raw.size());

@@ -65,6 +65,8 @@ public:
     std::int16_t KeyCount(const std::string& sSection) const;
     // Name of the section at a 0-based position in document order; "" when out of range.
     std::string SectionByIndex(std::int16_t Index) const;
+    // Every section name in document order.
+    std::vector<std::string> SectionNames() const;
 
     static std::string escape(const std::string& raw);
     static std::string unescape(const std::string& escaped);

@@ -1,21 +1,8 @@
+#include "LauncherRun.h"
 #include "platform/posix/PosixInstanceLock.h"
-#include "support/ScratchFolder.h"
-#include "support/TestHttpServer.h"
-
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-extern char** environ;
 
 namespace velmarin {
 namespace {
@@ -23,122 +10,40 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-struct Outcome {
-    int status = -1;
-    std::string errors;
-};
+using test::LauncherRun;
+using test::Outcome;
 
-// An install folder with a copy of the launcher, and private XDG folders, so the runs touch
-// nothing of the machine's own.
-class VelmarinExeTest : public testing::Test {
-protected:
-    test::ScratchFolder root;
-    std::string install = root.path("install");
-    std::map<std::string, std::string> overrides;
-
-    VelmarinExeTest() {
-        std::filesystem::create_directories(install + "/Data");
-        for (const char* folder : {"config", "data", "runtime", "home"})
-            std::filesystem::create_directories(root.path(folder));
-        overrides = {{"XDG_CONFIG_HOME", root.path("config")},
-                     {"XDG_DATA_HOME", root.path("data")},
-                     {"XDG_RUNTIME_DIR", root.path("runtime")},
-                     {"HOME", root.path("home")},
-                     {"LC_ALL", "C"},
-                     {"VELMARIN_DEPLOYMENT", ""}};
-    }
-
-    std::string copyAs(const std::string& name) {
-        const std::string path = install + "/" + name;
-        std::filesystem::copy_file(VELMARIN_EXE, path);
-        return path;
-    }
-
-    // Starts the launcher with the overrides; its standard error goes to stderr.txt.
-    pid_t start(const std::string& exe, const std::vector<std::string>& arguments) {
-        std::vector<std::string> env;
-        for (char** item = environ; *item; ++item) {
-            const std::string entry = *item;
-            if (!overrides.count(entry.substr(0, entry.find('='))))
-                env.push_back(entry);
-        }
-        for (const auto& [name, value] : overrides)
-            if (!value.empty())
-                env.push_back(name + "=" + value);
-        std::vector<std::string> args{exe};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string errorsFile = root.path("stderr.txt");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int fd = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, STDERR_FILENO);
-            ::chdir(root.path().c_str());
-            ::execve(exe.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        return child;
-    }
-
-    // Waits for the launcher started by start() to end; after 20 seconds it is killed.
-    Outcome finish(pid_t child) {
-        Outcome outcome;
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                ADD_FAILURE() << "the launcher did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.errors = test::ScratchFolder::readFile(root.path("stderr.txt"));
-        return outcome;
-    }
-
-    Outcome run(const std::string& exe, const std::vector<std::string>& arguments) {
-        return finish(start(exe, arguments));
-    }
-
-    // The messages of Debug.txt, without their time stamps; each line must end in CR LF.
-    std::vector<std::string> logMessages() {
-        std::vector<std::string> messages;
-        std::istringstream log(test::ScratchFolder::readFile(install + "/Debug.txt"));
-        std::string line;
-        while (std::getline(log, line)) {
-            EXPECT_TRUE(line.ends_with("\r")) << line;
-            const std::size_t start = line.find("] ");
-            EXPECT_TRUE(line.starts_with("[") && start != std::string::npos) << line;
-            messages.push_back(line.substr(start + 2, line.size() - start - 3));
-        }
-        return messages;
-    }
-};
+class VelmarinExeTest : public LauncherRun {};
 
 const std::string kVersion = std::to_string(VELMARIN_VERSION_MAJOR) + "." +
                              std::to_string(VELMARIN_VERSION_MINOR) + "." +
                              std::to_string(VELMARIN_VERSION_PATCH);
 
-TEST_F(VelmarinExeTest, UnattendedRunStartsUpAndEndsWhenNobodyIsThere) {
+TEST_F(VelmarinExeTest, WithoutAnyServerAnUnattendedRunStillLaunchesTheClient) {
     const std::string exe = copyAs("Velmarin.exe");
     const Outcome outcome = run(exe, {"--unattended"});
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.errors, "[Velmarin Launcher] Nothing left to do without a user\n");
-    EXPECT_THAT(logMessages(),
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.errors,
+                testing::MatchesRegex("\\[Velmarin\\] Error -2147221403 \\(.*\\) in "
+                                      "procedure startupConnect of Form frmMain\n"));
+    const std::vector<std::string> log = logMessages();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 4),
                 ElementsAre("Starting up...", "Starting up...launcher version is " + kVersion,
-                            "App data folder path is " + root.path("data") + "/Velmarin",
-                            "Initialize finished"));
+                            "App data folder path is " + appData, "Checking folder structure"));
+    EXPECT_THAT(log, testing::IsSupersetOf({"Initialize finished", "Launch button was pressed",
+                                            "Connecting", "CRITICAL ERROR YO"}));
     EXPECT_EQ(root.read("config/Velmarin.ini"), "[Settings]\r\nInstallPath=" + install + "/\r\n");
+}
+
+TEST_F(VelmarinExeTest, AFolderStepThatFailsIsShownAndEndsTheStart) {
+    const std::string exe = copyAs("Velmarin.exe");
+    root.write("install/Screenshots", "a file where the folder belongs");
+    const Outcome outcome = run(exe, {"--unattended"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors, testing::MatchesRegex("\\[Velmarin\\] Error [0-9]+ \\(.*\\) in "
+                                                      "procedure .*\n"));
+    EXPECT_THAT(logMessages(), testing::Not(testing::Contains("Initialize finished")));
 }
 
 TEST_F(VelmarinExeTest, ASecondInstanceSaysSoAndEnds) {
@@ -169,7 +74,7 @@ TEST_F(VelmarinExeTest, ARenamedCopyRecordsItselfThenRefusesToRun) {
 
 TEST_F(VelmarinExeTest, ANameInCapitalsRuns) {
     const std::string exe = copyAs("VELMARIN.EXE");
-    EXPECT_EQ(run(exe, {"--unattended"}).status, 2);
+    EXPECT_EQ(run(exe, {"--unattended"}).status, 0);
     EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 
@@ -187,23 +92,27 @@ TEST_F(VelmarinExeTest, WithoutTheOptionAndWithoutADisplayItSaysSoAndEnds) {
 TEST_F(VelmarinExeTest, TheWindowLoadsAndFetchesThePatchNotesFromTheWebHost) {
     // Offscreen, so no display of this machine is touched.
     test::TestHttpServer web;
+    web.serve("/check.dat", test::TestReply(200, "Pass"));
     web.serve("/client/patchnotes/patchnotes.xml", test::TestReply(200, "<p>Notes</p>"));
-    const std::string deployment = root.path("deployment.ini");
-    std::ofstream(deployment) << "[Deployment]\nWebHost=" << web.url("") << "\n";
-    overrides["VELMARIN_DEPLOYMENT"] = deployment;
+    overrides["VELMARIN_DEPLOYMENT"] =
+        writeDeployment({{"KillSwitchHost", web.url("")}, {"WebHost", web.url("")}});
     overrides["QT_QPA_PLATFORM"] = "offscreen";
     const pid_t launcher = start(copyAs("Velmarin.exe"), {});
 
+    // The kill switch, the maintenance test's read of the notes, then the view's navigation.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (web.requests().empty() && std::chrono::steady_clock::now() < end &&
+    while (web.requests().size() < 3 && std::chrono::steady_clock::now() < end &&
            ::waitpid(launcher, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The window waits for its user; this test is done with it.
     ::kill(launcher, SIGKILL);
     finish(launcher);
 
-    ASSERT_EQ(web.requests().size(), 1u);
-    EXPECT_EQ(web.requests()[0].path, "/client/patchnotes/patchnotes.xml");
+    std::vector<std::string> paths;
+    for (const auto& request : web.requests())
+        paths.push_back(request.path);
+    EXPECT_THAT(paths, ElementsAre("/check.dat", "/client/patchnotes/patchnotes.xml",
+                                   "/client/patchnotes/patchnotes.xml"));
     EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 

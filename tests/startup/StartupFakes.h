@@ -38,8 +38,13 @@ public:
         saved.push_back(application + "|" + section + "|" + key + "|" + value);
         return true;
     }
-    std::string getSetting(const std::string&, const std::string&, const std::string&,
-                           const std::string& defaultValue) const override {
+    // The value saved last for the entry, else the default.
+    std::string getSetting(const std::string& application, const std::string& section,
+                           const std::string& key, const std::string& defaultValue) const override {
+        const std::string entry = application + "|" + section + "|" + key + "|";
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            if (it->starts_with(entry))
+                return it->substr(entry.size());
         return defaultValue;
     }
 };

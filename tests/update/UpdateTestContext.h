@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProfileStrings.h"
@@ -21,17 +22,25 @@ namespace velmarin::test {
 class RecordingLog : public LogSink {
 public:
     std::vector<std::string> lines;
-    void WriteLog(const std::string& message) override { lines.push_back(message); }
+    // When set, every line fails as on a full disk.
+    bool full = false;
+    void WriteLog(const std::string& message) override {
+        if (full)
+            throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
+        lines.push_back(message);
+    }
 };
 
 // Records every "open" as "file|parameters|working folder".
 class RecordingShell : public Shell {
 public:
     std::vector<std::string> opened;
+    // What the shell answers; false as for a program that is missing.
+    bool answer = true;
     bool open(const std::string& file, const std::string& parameters,
               const std::string& workingFolder) override {
         opened.push_back(file + "|" + parameters + "|" + workingFolder);
-        return true;
+        return answer;
     }
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "update/ComponentSteps.h"
+#include "update/UpdateContext.h"
+
+namespace velmarin {
+
+// The manifest's version probes and the patcher, on one update context.
+class EngineSteps : public ComponentSteps {
+public:
+    explicit EngineSteps(UpdateContext& ctx) : m_ctx(ctx) {}
+
+    bool IsSafeComponent(const std::string& name, const std::string& target) override;
+    bool LauncherIsCurrent(const std::string& name) override;
+    bool ExecutableIsCurrent(const std::string& name, const std::string& target) override;
+    bool ManualIsCurrent(const std::string& name) override;
+    bool ChatTextIsCurrent(const std::string& name) override;
+    bool IniFileIsCurrent(const std::string& name) override;
+    bool PackedDataIsCurrent(const std::string& name) override;
+    bool MapIsCurrent(const std::string& name) override;
+    void PatchItem(std::string& name, const std::string& target, bool compressed) override;
+
+private:
+    UpdateContext& m_ctx;
+};
+
+} // namespace velmarin

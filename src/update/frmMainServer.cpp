@@ -1,0 +1,137 @@
+#include "update/frmMainServer.h"
+
+#include "codec/NumberedError.h"
+#include "codec/clsMD5.h"
+#include "update/frmMainCheck.h"
+#include "update/frmMainLaunch.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velmarin {
+
+namespace {
+
+constexpr const char* kStaffTitle = "Staff Server";
+
+struct LabelStyle {
+    bool bold;
+    int size;
+    int top;
+    std::uint32_t colour;
+};
+constexpr LabelStyle kSelected{true, 10, 2080, 0x80FF80};
+constexpr LabelStyle kNotSelected{false, 8, 2115, 0xF7F7F7};
+
+void applyStyle(LabelControl& label, const LabelStyle& style) {
+    label.setFontBold(style.bold);
+    label.setFontSize(style.size);
+    label.setTop(style.top);
+    label.setForeColor(style.colour);
+}
+
+std::string trimLineBlanks(const std::string& text) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\r' || c == '\n';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+void frmMainServer::lblServerSelect_Click(int index) {
+    if (index != 0 && index != 1)
+        return; // the separator
+    frmMainView& view = m_ctx.view;
+    const bool staff = index == 1;
+    applyStyle(view.lblServerSelect(index), kSelected);
+    applyStyle(view.lblServerSelect(staff ? 0 : 1), kNotSelected);
+    view.lblServerSelect(2).setLeft(staff ? 6140 : 6240);
+    m_ctx.state.ServerBaseUrl = staff ? m_ctx.deployment.StaffServer : m_ctx.deployment.MainServer;
+    // A read-only settings file is not reported: the choice still holds for this run.
+    WriteIniValue(m_ctx.profiles, "Startup Options", "Host", staff ? "Staff Server" : "Main Server",
+                  globalSettingsFile(m_ctx.texts));
+}
+
+void frmMainServer::cmdPasswordOK_Click() {
+    const std::string password = m_ctx.view.txtPassword().text();
+    if (password.empty())
+        return;
+    // One byte wide: held at its maximum rather than wrapping back under the limit.
+    if (m_ctx.state.LoginAttempts < 255)
+        ++m_ctx.state.LoginAttempts;
+    AuthenticateStaff(password, PasswordSource::Typed);
+}
+
+void frmMainServer::txtPassword_KeyPress(int& keyAscii) {
+    if (keyAscii != 13)
+        return;
+    keyAscii = 0;
+    cmdPasswordOK_Click();
+}
+
+void frmMainServer::lblClosePassword_Click() {
+    m_ctx.view.fmePassword().setVisible(false);
+    m_ctx.view.txtPassword().setText("");
+    m_ctx.view.cmdLaunchVm().setVisible(true);
+}
+
+void frmMainServer::AuthenticateStaff(const std::string& password, PasswordSource source) {
+    frmMainView& view = m_ctx.view;
+    if (m_ctx.state.LoginAttempts > kMaxLoginAttempts) {
+        view.MsgBox("Max login attempts exceeded", mb::OKOnly | mb::Exclamation, kStaffTitle);
+        view.fmePassword().setVisible(false);
+        // The main server can still be selected and launched.
+        view.cmdLaunchVm().setVisible(true);
+        return;
+    }
+    m_ctx.log.WriteLog("Checking staff password");
+    if (m_ctx.inetCheckPass.StillExecuting())
+        return;
+    view.fmePassword().setVisible(false);
+
+    std::string body;
+    try {
+        m_ctx.inetCheckPass.setURL(m_ctx.state.ServerBaseUrl + "/auth.vmd");
+        body = m_ctx.inetCheckPass.OpenURL(m_ctx.inetCheckPass.URL());
+    } catch (const NumberedError& error) {
+        m_ctx.log.WriteLog(std::to_string(error.number()) + " - " + error.description());
+        view.MsgBox("Could not contact the staff server. Please try again later.\r\n\r\nError: " +
+                        error.description(),
+                    mb::OKOnly | mb::Critical, kStaffTitle);
+        if (source == PasswordSource::Typed)
+            view.fmePassword().setVisible(true);
+        else
+            view.cmdLaunchVm().setVisible(true);
+        return;
+    }
+
+    if (!equalIgnoringCase(trimLineBlanks(body), TextMD5(password + m_ctx.deployment.StaffSalt))) {
+        m_ctx.log.WriteLog("Staff password rejected");
+        StoreStaffPassword(m_ctx, "");
+        view.MsgBox("Incorrect password, please try again.", mb::OKOnly | mb::Exclamation,
+                    kStaffTitle);
+        view.txtPassword().setText("");
+        view.fmePassword().setVisible(true);
+        view.txtPassword().setFocus();
+        return;
+    }
+    StoreStaffPassword(m_ctx, password);
+    m_ctx.log.WriteLog("Staff password accepted");
+    m_check.CheckForUpdates();
+}
+
+} // namespace velmarin
