@@ -1,5 +1,5 @@
 // ExpandFile against one zlib uncompress call into a ready buffer, on the same 64 MiB
-// expansion, in one run. ExpandFile streams through fixed buffers into a file (target ratio
+// expansion, in one run. ExpandFile streams through fixed buffers into a new file (target ratio
 // 0.9); the peak memory it adds is shown for two sizes to prove it does not grow with them.
 
 #include "codec/Decompression.h"
@@ -91,6 +91,16 @@ long peakGrowthKiB(const fs::path& source, const fs::path& target) {
     return peakKiB() - before;
 }
 
+// The patcher expands into a folder emptied at start-up, so every expansion makes a new file.
+// Replacing the last run's 64 MiB instead would charge ExpandFile for freeing its page cache
+// and, on ext4, for the write-back a rename over an existing file starts; the peer has no
+// earlier output to dispose of either.
+void removeUntimed(benchmark::State& state, const fs::path& target) {
+    state.PauseTiming();
+    fs::remove(target);
+    state.ResumeTiming();
+}
+
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -138,8 +148,10 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("ExpandFile/64MiB",
                                  [&](benchmark::State& state) {
-                                     for (auto _ : state)
+                                     for (auto _ : state) {
+                                         removeUntimed(state, target);
                                          ExpandFile(large.string(), target.string());
+                                     }
                                  })
         ->Repetitions(7)
         ->UseRealTime()
