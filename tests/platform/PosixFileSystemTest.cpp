@@ -197,5 +197,17 @@ TEST_F(PosixFileSystemTest, ReplaceRenamesOverAReadOnlyTarget) {
     EXPECT_FALSE(fs::exists(root / "folder/file.txt"));
 }
 
+TEST_F(PosixFileSystemTest, ReplaceKeepsTheReplacedFilesPermissions) {
+    // An updated program arrives as a plain download and must stay runnable.
+    touch(root / "program", "old");
+    fs::permissions(root / "program", fs::perms(0750));
+    fs::permissions(root / "folder/file.txt", fs::perms(0644));
+
+    files.replaceFile(root / "folder/file.txt", root / "program");
+
+    EXPECT_EQ(fs::status(root / "program").permissions(), fs::perms(0750));
+    EXPECT_EQ(files.readFile(root / "program"), "hello");
+}
+
 } // namespace
 } // namespace velmarin

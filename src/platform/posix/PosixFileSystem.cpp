@@ -196,7 +196,11 @@ void PosixFileSystem::copyFile(const std::string& source, const std::string& tar
 
 void PosixFileSystem::replaceFile(const std::string& source, const std::string& target) {
     // One rename: readers see the old file or the new one, never a mix, and the target's own
-    // mode does not matter.
+    // mode does not stop it. The new file takes over the old one's permission bits: a
+    // download arrives without execute bits, and an updated program must stay runnable.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::chmod(source.c_str(), old.st_mode & 07777);
     if (::rename(source.c_str(), target.c_str()) == 0)
         return;
     int error = errno;
