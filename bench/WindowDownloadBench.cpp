@@ -8,7 +8,7 @@
 #include "codec/Num.h"
 #include "net/CurlTransfer.h"
 #include "net/FileDownloader.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHttpServer.h"
 #include "support/TestNginx.h"
 #include "ui/EventLoopYield.h"
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     std::filesystem::create_directories(folder.path() + "/www");
     const std::string source = folder.path() + "/www/big.bin";
     writeRandomFile(source, bytes);
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
 
     // The downloads land in memory where the machine has a tmpfs: what is compared is the yield,
     // not the disk's write-back.
-    std::optional<test::TempFolder> memoryFolder;
+    std::optional<test::ScratchFolder> memoryFolder;
     if (std::filesystem::is_directory("/dev/shm")) {
         setenv("TMPDIR", "/dev/shm", 1);
         memoryFolder.emplace();

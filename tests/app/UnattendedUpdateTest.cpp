@@ -6,6 +6,7 @@
 #include "support/TestNginx.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include <gmock/gmock.h>

@@ -1,58 +1,16 @@
 #pragma once
 
 #include "codec/NumberedError.h"
+#include "support/ScratchFolder.h"
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 namespace velmarin::test {
-
-// A fresh folder below the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<unsigned> counter{std::random_device{}()};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("velmarin-codec-" + std::to_string(counter++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    std::string file(std::string_view name) const { return (m_path / name).string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-inline void writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 // A zlib stream made by zlib itself.
 inline std::string zlibCompress(const std::string& data, int level = Z_BEST_COMPRESSION) {

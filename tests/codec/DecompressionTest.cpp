@@ -57,7 +57,7 @@ protected:
         EXPECT_EQ(files, 1) << "a partial file was left behind";
     }
 
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     std::string source = folder / "Help.chm.comp";
     std::string target = folder / "Help.chm";
 };

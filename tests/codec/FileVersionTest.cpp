@@ -132,7 +132,7 @@ TEST(FileVersion, PartsAreSigned16BitNumbers) {
 }
 
 TEST(FileVersion, GetFileVersionTextReadsTheFile) {
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     const std::string path = folder / "Radirudu-VE.exe";
     test::writeBytes(path, peImage(false, kMs, 0x00000007).bytes);
     EXPECT_EQ(GetFileVersionText(path), "3.01.07");

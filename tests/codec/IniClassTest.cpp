@@ -2,14 +2,13 @@
 
 #include "codec/NumberedError.h"
 #include "support/ParamName.h"
+#include "support/ScratchFolder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -397,29 +396,9 @@ TEST(IniClassTest, EscapedKeysRoundTripEveryByteThroughText) {
 
 class IniFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir =
-            std::filesystem::temp_directory_path() /
-            ("IniClassTest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return m_dir.path(name); }
 
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-
-    static std::string contents(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    static void write(const std::string& file, const std::string& bytes) {
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path m_dir;
+    test::ScratchFolder m_dir;
 };
 
 TEST_F(IniFileTest, SaveWritesRenderedBytesAndOpenReadsThemBack) {
@@ -427,14 +406,14 @@ TEST_F(IniFileTest, SaveWritesRenderedBytesAndOpenReadsThemBack) {
     ini.WriteKey("Main", "high", "\x80\xE9\xFF");
     ini.WriteKey("Files", "x", "");
     const std::string file = path("doc.ini");
-    write(file, std::string(500, 'z')); // a longer old file leaves no tail
+    test::writeBytes(file, std::string(500, 'z')); // a longer old file leaves no tail
     ini.SaveINI(file);
-    EXPECT_EQ(contents(file), "[Main]\r\nhigh=\x80\xE9\xFF\r\n[Files]\r\nx=");
+    EXPECT_EQ(test::readBytes(file), "[Main]\r\nhigh=\x80\xE9\xFF\r\n[Files]\r\nx=");
 
     IniClass reread;
     reread.OpenINI(file);
     EXPECT_EQ(reread.OutputINI(), ini.OutputINI());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
 }
 
 TEST_F(IniFileTest, OpenMissingFileCreatesItEmpty) {
@@ -449,7 +428,7 @@ TEST_F(IniFileTest, OpenMissingFileCreatesItEmpty) {
 
 TEST_F(IniFileTest, InsertMergesFileWithCommentMode) {
     const std::string file = path("more.ini");
-    write(file, "#[x]\r\n[A]\r\nk=2\r\n[b]\r\n");
+    test::writeBytes(file, "#[x]\r\n[A]\r\nk=2\r\n[b]\r\n");
     IniClass ini;
     ini.InputINI("[a]\nk=1\nj=0");
     ini.InsertINI(file, true);
@@ -461,7 +440,7 @@ TEST_F(IniFileTest, UnreadableFileRaisesAndKeepsDocument) {
     ini.InputINI("[keep]\nk=v");
     expectError(err::PathNotFound, [&] { ini.OpenINI(path("nosuch/doc.ini")); });
     expectError(err::PathNotFound, [&] { ini.InsertINI(path("nosuch/doc.ini")); });
-    expectError(err::PathFileAccessError, [&] { ini.OpenINI(m_dir.string()); });
+    expectError(err::PathFileAccessError, [&] { ini.OpenINI(m_dir.path()); });
     expectError(err::BadFileNameOrNumber, [&] { ini.OpenINI(""); });
     EXPECT_EQ(ini.OutputINI(), "[keep]\r\nk=v");
     EXPECT_FALSE(std::filesystem::exists(path("nosuch")));
@@ -473,7 +452,7 @@ TEST_F(IniFileTest, FailedSaveRaisesAndLeavesNothingBehind) {
     expectError(err::PathNotFound, [&] { ini.SaveINI(path("nosuch/doc.ini")); });
     std::filesystem::create_directory(path("folder"));
     expectError(err::PathFileAccessError, [&] { ini.SaveINI(path("folder")); });
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
 }
 
 } // namespace

@@ -31,12 +31,12 @@ struct BlockCase {
 
 class BlockReads : public testing::TestWithParam<BlockCase> {
 protected:
-    test::TempFolder folder;
+    test::ScratchFolder folder;
 };
 
 TEST_P(BlockReads, DeliversBlocksThenZero) {
     const auto& c = GetParam();
-    const std::string path = folder.file("blocks.bin");
+    const std::string path = folder.path("blocks.bin");
     const std::string content = patterned(c.fileLength);
     test::writeBytes(path, content);
 
@@ -73,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, BlockReads,
 
 class cBinaryFileStreamTest : public testing::Test {
 protected:
-    test::TempFolder folder;
+    test::ScratchFolder folder;
 };
 
 TEST_F(cBinaryFileStreamTest, MissingFileOrFolderRaises53AndStaysClosed) {
-    for (const std::string& name : {folder.file("missing.bin"), folder.file(""), std::string()}) {
+    for (const std::string& name : {folder.path("missing.bin"), folder.path(""), std::string()}) {
         cBinaryFileStream stream;
         try {
             stream.File(name);
@@ -94,8 +94,8 @@ TEST_F(cBinaryFileStreamTest, MissingFileOrFolderRaises53AndStaysClosed) {
 }
 
 TEST_F(cBinaryFileStreamTest, SettingFileAgainStartsOverAndMissingOneClosesTheOld) {
-    const std::string first = folder.file("first.bin");
-    const std::string second = folder.file("second.bin");
+    const std::string first = folder.path("first.bin");
+    const std::string second = folder.path("second.bin");
     test::writeBytes(first, "first file");
     test::writeBytes(second, "2nd");
 
@@ -109,12 +109,12 @@ TEST_F(cBinaryFileStreamTest, SettingFileAgainStartsOverAndMissingOneClosesTheOl
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 3), "2nd");
 
     stream.File(first);
-    EXPECT_THROW(stream.File(folder.file("gone.bin")), NumberedError);
+    EXPECT_THROW(stream.File(folder.path("gone.bin")), NumberedError);
     EXPECT_FALSE(stream.isOpen());
 }
 
 TEST_F(cBinaryFileStreamTest, CountLargerThanBufferNeverOverruns) {
-    const std::string path = folder.file("data.bin");
+    const std::string path = folder.path("data.bin");
     test::writeBytes(path, patterned(100));
     cBinaryFileStream stream;
     stream.File(path);

@@ -59,8 +59,8 @@ TEST(cCRC32, AgreesWithZlibOnAnyLengthAndAlignment) {
 
 class FileCrc : public testing::Test {
 protected:
-    test::TempFolder folder;
-    std::string path = folder.file("data.bin");
+    test::ScratchFolder folder;
+    std::string path = folder.path("data.bin");
 };
 
 TEST_F(FileCrc, HexWithoutLeadingZeros) {
@@ -98,7 +98,7 @@ TEST_F(FileCrc, FileAndArrayAgreeAcrossBlocks) {
 
 TEST_F(FileCrc, MissingFileRaisesFileNotFound) {
     try {
-        FileCrcHex(folder.file("missing.bin"));
+        FileCrcHex(folder.path("missing.bin"));
         FAIL() << "no error";
     } catch (const NumberedError& e) {
         EXPECT_EQ(e.number(), err::FileNotFound);

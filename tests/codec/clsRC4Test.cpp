@@ -129,9 +129,9 @@ TEST(clsRC4Progress, RaisedOncePerPercentEndingWith100) {
 
 class clsRC4File : public testing::Test {
 protected:
-    test::TempFolder folder;
-    std::string source = folder.file("source.bin");
-    std::string destination = folder.file("destination.bin");
+    test::ScratchFolder folder;
+    std::string source = folder.path("source.bin");
+    std::string destination = folder.path("destination.bin");
     clsRC4 rc4;
 };
 
@@ -142,7 +142,7 @@ TEST_F(clsRC4File, EncryptsAndDecryptsThroughBase64) {
     const std::string stored = test::readBytes(destination);
     EXPECT_EQ(stored, rc4.EncryptString(content, "file key", true));
 
-    const std::string restored = folder.file("restored.bin");
+    const std::string restored = folder.path("restored.bin");
     ASSERT_TRUE(rc4.DecryptFile(destination, restored, false, "file key", true));
     EXPECT_EQ(test::readBytes(restored), content);
 }
@@ -171,7 +171,7 @@ TEST_F(clsRC4File, FailedWriteKeepsOldDestination) {
     EXPECT_EQ(test::readBytes(destination), "old");
     EXPECT_TRUE(std::filesystem::is_directory(destination + ".rc4tmp"));
 
-    EXPECT_FALSE(rc4.EncryptFile(source, folder.file("missing/destination.bin"), true, "k"));
+    EXPECT_FALSE(rc4.EncryptFile(source, folder.path("missing/destination.bin"), true, "k"));
 }
 
 TEST_F(clsRC4File, EnciphersInPlace) {

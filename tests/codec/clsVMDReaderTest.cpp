@@ -27,19 +27,19 @@ std::string record(int item, const std::string& data) {
 class VMDReaderTest : public testing::Test {
 protected:
     VMDReaderTest() {
-        std::filesystem::create_directories(install.path() / "Data");
-        std::filesystem::create_directories(install.path() / "AppData" / "Temp Data");
+        std::filesystem::create_directories(install / "Data");
+        std::filesystem::create_directories(install / "AppData/Temp Data");
     }
     void writeVmd(std::int16_t id, const std::string& content) {
         writeBytes(reader.vmdPath(id), content);
     }
 
-    test::TempFolder install;
-    clsVMDReader reader{install.path().string(), install / "AppData"};
+    test::ScratchFolder install;
+    clsVMDReader reader{install.path(), install / "AppData"};
 };
 
 TEST_F(VMDReaderTest, FileNumberIsWrittenWithoutPadding) {
-    const auto data = install.path() / "Data";
+    const std::filesystem::path data = install / "Data";
     EXPECT_EQ(reader.vmdPath(3), (data / "VoduzuzeZaru003.vmd").string());
     EXPECT_EQ(reader.vmdPath(10), (data / "VoduzuzeZaru0010.vmd").string());
 }
@@ -126,7 +126,7 @@ TEST_F(VMDReaderTest, ImageIsWrittenToTheOneTemporaryGif) {
     writeVmd(1, record(1, longer) + record(2, gif));
     reader.OpenVMD(1);
     const std::string path = reader.ViewVMDImage(1);
-    EXPECT_EQ(path, (install.path() / "AppData" / "Temp Data" / "Temp.gif").string());
+    EXPECT_EQ(path, install / "AppData/Temp Data/Temp.gif");
     EXPECT_EQ(readBytes(path), longer);
     EXPECT_EQ(reader.ViewVMDImage(2), path);
     EXPECT_EQ(readBytes(path), gif);

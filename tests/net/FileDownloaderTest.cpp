@@ -3,7 +3,7 @@
 #include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
 #include "support/ParamName.h"
-#include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHttpServer.h"
 
 #include <algorithm>
@@ -43,8 +43,6 @@ protected:
     FileDownloaderTest() {
         ::setenv("no_proxy", "127.0.0.1", 1);
         ::setenv("NO_PROXY", "127.0.0.1", 1);
-        std::string pattern = (fs::temp_directory_path() / "velmarin-fd-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         downloader.events.DownloadErrors = [this](const std::string& m) {
             log.push_back("error:" + m);
         };
@@ -58,12 +56,12 @@ protected:
             progress.push_back(p);
         };
     }
-    ~FileDownloaderTest() override { fs::remove_all(folder); }
 
     TestHttpServer server;
     FakeDiskSpace disk;
     FileDownloader downloader{std::make_unique<CurlTransfer>(), disk};
-    fs::path folder;
+    test::ScratchFolder scratch;
+    const fs::path folder{scratch.path()};
     std::vector<std::string> log;
     std::vector<std::string> progress;
 };

@@ -1,7 +1,7 @@
 #include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
 #include "net/FileDownloader.h"
-#include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 #include "support/TestNginx.h"
 
 #include <cstdlib>
@@ -28,14 +28,8 @@ protected:
             GTEST_SKIP() << "nginx is not installed";
         ::setenv("no_proxy", "127.0.0.1", 1);
         ::setenv("NO_PROXY", "127.0.0.1", 1);
-        std::string pattern = (fs::temp_directory_path() / "velmarin-interop-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         fs::create_directory(folder / "www");
         test::writeBytes((folder / "www" / "Help.chm.comp").string(), bytes);
-    }
-    void TearDown() override {
-        if (!folder.empty())
-            fs::remove_all(folder);
     }
 
     // Downloads the file through `inet` and checks that it arrived whole.
@@ -61,7 +55,8 @@ protected:
     }
 
     const std::string bytes = test::patternBytes(5 * 1024 * 1024);
-    fs::path folder;
+    test::ScratchFolder scratch;
+    const fs::path folder{scratch.path()};
 };
 
 TEST_F(NginxInteropTest, AFiveMebibyteFileArrivesByteForByte) {

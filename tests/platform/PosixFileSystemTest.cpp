@@ -2,7 +2,7 @@
 
 #include "codec/NumberedError.h"
 #include "support/ParamName.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +38,7 @@ protected:
         touch(root / "folder/file.txt", "hello");
     }
 
-    test::TempFolder root;
+    test::ScratchFolder root;
     PosixFileSystem files;
 };
 
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Errnos, ClassicFileErrorNumber,
 
 struct FailingCall {
     std::string name;
-    std::function<void(PosixFileSystem&, const test::TempFolder&)> call;
+    std::function<void(PosixFileSystem&, const test::ScratchFolder&)> call;
     std::int32_t number;
     friend void PrintTo(const FailingCall& row, std::ostream* out) { *out << row.name; }
 };
@@ -94,7 +94,7 @@ TEST_P(FailingCalls, RaiseTheClassicNumber) {
 }
 
 using Files = PosixFileSystem&;
-using Root = const test::TempFolder&;
+using Root = const test::ScratchFolder&;
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, FailingCalls,

@@ -1,6 +1,6 @@
 #include "platform/posix/PosixVolume.h"
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ TEST(PosixVolume, NothingWithoutABlockDevice) {
     PosixVolume volume;
     EXPECT_EQ(volume.readBootSector(""), std::nullopt);
     EXPECT_EQ(volume.readBootSector("/proc/self"), std::nullopt); // in-memory file system
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     EXPECT_EQ(volume.readBootSector(folder / "missing"), std::nullopt);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace velmarin::test {
 
@@ -12,39 +15,37 @@ namespace velmarin::test {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("velmarin-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
+        // mkdtemp picks a name no other run holds, so parallel tests never share a folder.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velmarin-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        m_path = pattern;
     }
     ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    std::string path() const { return m_path.string(); }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
+    const std::string& path() const { return m_path; }
+    std::string path(const std::string& name) const { return m_path + "/" + name; }
+    std::string operator/(const std::string& name) const { return path(name); }
 
-    // Writes a file below the folder (creating its folders) and returns its path.
+    // Writes a file below the folder (creating its folders) and returns its path. A name that
+    // cannot be a file (".", "..") writes nothing: fixtures hand such names on unchecked.
     std::string write(const std::string& name, const std::string& bytes) const {
-        const auto file = m_path / name;
-        std::filesystem::create_directories(file.parent_path());
+        const std::string file = path(name);
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
+        return file;
     }
-    std::string read(const std::string& name) const { return readFile(path(name)); }
-
-    static std::string readFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string read(const std::string& name) const { return readBytes(path(name)); }
+    static std::string readFile(const std::string& file) { return readBytes(file); }
 
 private:
-    std::filesystem::path m_path;
+    std::string m_path;
 };
 
 } // namespace velmarin::test

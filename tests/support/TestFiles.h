@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velmarin::test {
 
@@ -15,6 +16,7 @@ inline std::string patternBytes(std::size_t size) {
     return bytes;
 }
 
+// The whole file; empty when it cannot be read.
 inline std::string readBytes(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -28,10 +30,13 @@ inline std::string readBytes(const std::string& path) {
     return bytes;
 }
 
-inline void writeBytes(const std::string& path, const std::string& bytes) {
+// Replaces the file; a file that cannot be written fails the test's setup loudly.
+inline void writeBytes(const std::string& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0)
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written)
         throw std::runtime_error("cannot write " + path);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/LogSink.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProfileStrings.h"
-#include "platform/ProgramExit.h"
 #include "platform/SecurityPort.h"
+#include "support/FakeExit.h"
+#include "support/RecordingLog.h"
 
 #include <map>
 #include <set>
@@ -13,11 +13,6 @@
 #include <vector>
 
 namespace velmarin::test {
-
-struct RecordingLog : LogSink {
-    std::vector<std::string> lines;
-    void WriteLog(const std::string& message) override { lines.push_back(message); }
-};
 
 struct ShownBox {
     std::string prompt;
@@ -31,14 +26,6 @@ struct RecordingBoxes : MessageBoxes {
         shown.push_back({prompt, style, title});
         return MsgResult::OK;
     }
-};
-
-struct ProgramEnded {
-    int status;
-};
-
-struct ThrowingExit : ProgramExit {
-    [[noreturn]] void endProgram(int status) override { throw ProgramEnded{status}; }
 };
 
 // INI values by (file, section, key), with the profile reader's 254-character cut.

@@ -5,7 +5,7 @@
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/PosixUserManagement.h"
 #include "support/ParamName.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 #include "system/SystemFakes.h"
 #include "system/modNTFSPermissions.h"
 
@@ -100,13 +100,13 @@ protected:
 
     std::string tempData() const { return appData + "/Temp Data"; }
 
-    test::TempFolder root;
+    test::ScratchFolder root;
     std::string install = root / "install";
     std::string appData = root / "install/AppData";
     InjectingFileSystem files;
     test::RecordingLog log;
     test::RecordingBoxes boxes;
-    test::ThrowingExit exit;
+    test::FakeExit exit;
     test::FakeProfiles profiles;
     PosixRegistry registry;
     FakeVolume volume;

@@ -2,7 +2,7 @@
 
 #include "platform/posix/PosixUserManagement.h"
 #include "support/ParamName.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 #include "system/SystemFakes.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ TEST_P(BootSectorOfImage, NamesTheFileSystemTheToolMade) {
     const ImageCase& row = GetParam();
     if (!toolAvailable(row.tool))
         GTEST_SKIP() << row.tool << " is not installed";
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     const std::string image = folder / "volume.img";
     ASSERT_EQ(std::system(("truncate -s " + row.size + " '" + image + "'").c_str()), 0);
     ASSERT_EQ(

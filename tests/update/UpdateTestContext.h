@@ -6,6 +6,7 @@
 #include "platform/posix/PosixProfileStrings.h"
 #include "startup/StartupFakes.h"
 #include "support/FakeExit.h"
+#include "support/RecordingLog.h"
 #include "support/RecordingView.h"
 #include "support/ScratchFolder.h"
 #include "update/UpdateContext.h"
@@ -18,18 +19,6 @@
 #include <vector>
 
 namespace velmarin::test {
-
-class RecordingLog : public LogSink {
-public:
-    std::vector<std::string> lines;
-    // When set, every line fails as on a full disk.
-    bool full = false;
-    void WriteLog(const std::string& message) override {
-        if (full)
-            throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
-        lines.push_back(message);
-    }
-};
 
 // Records every "open" as "file|parameters|working folder".
 class RecordingShell : public Shell {
