@@ -5,6 +5,7 @@
 #include "platform/posix/PosixProcessInfo.h"
 #include "platform/posix/PosixShell.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
                             return std::make_unique<PosixInstanceLock>(executablePath);
                         },
                         pause, shell, clock},
-                       process.installPath());
+                       process.installPath(),
+                       launcherRestartParameters(std::getenv(kUnattendedVariable)));
     const int status = patcher.run(argument);
     if (status != 0)
         std::cerr << "ExePatcher: " << patcher.failureReason() << std::endl;

@@ -1,6 +1,7 @@
 #include "LauncherWiring.h"
 #include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
+#include "patcher/ExePatcher.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFolders.h"
 #include "platform/posix/PosixInstanceLock.h"
@@ -55,6 +56,12 @@ bool displayAvailable() {
 int main(int argc, char** argv) {
     // The only option; without it the launcher reads no command line at all.
     const bool unattended = argc >= 2 && std::strcmp(argv[1], "--unattended") == 0;
+    // Inherited by ExePatcher.exe, which restarts the launcher in this mode. A window launcher
+    // drops a mark it inherited, so that it comes back as a window.
+    if (unattended)
+        ::setenv(kUnattendedVariable, "1", 1);
+    else
+        ::unsetenv(kUnattendedVariable);
 
     PosixProgramExit exit;
     PosixPause pause;

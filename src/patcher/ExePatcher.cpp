@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -36,8 +37,14 @@ fs::perms executable(fs::perms model) {
 
 } // namespace
 
-ExePatcher::ExePatcher(ExePatcherPorts ports, std::string installPath)
-    : m_ports(std::move(ports)), m_installPath(std::move(installPath)) {}
+std::string launcherRestartParameters(const char* unattendedValue) {
+    return unattendedValue && std::string_view(unattendedValue) == "1" ? "--unattended" : "";
+}
+
+ExePatcher::ExePatcher(ExePatcherPorts ports, std::string installPath,
+                       std::string restartParameters)
+    : m_ports(std::move(ports)), m_installPath(std::move(installPath)),
+      m_restartParameters(std::move(restartParameters)) {}
 
 std::string ExePatcher::logFilePath() const {
     return m_installPath + kSeparator + "ExePatcher.txt";
@@ -118,8 +125,8 @@ int ExePatcher::run(const std::string& argument) {
 
     // Released first: the restarted launcher must find its instance lock free.
     lock.reset();
-    log("Starting " + target);
-    if (!m_ports.shell.open(target, "", m_installPath))
+    log("Starting " + target + (m_restartParameters.empty() ? "" : " " + m_restartParameters));
+    if (!m_ports.shell.open(target, m_restartParameters, m_installPath))
         return fail("the new launcher is in place but could not be started");
     log("Done");
     return 0;

@@ -12,6 +12,14 @@
 
 namespace velmarin {
 
+// `Velmarin.exe --unattended` sets this variable to "1" in its own environment, which the
+// patcher it starts inherits, so that the launcher comes back in the mode it ran in.
+inline constexpr const char* kUnattendedVariable = "VELMARIN_UNATTENDED";
+
+// The parameter text for the restarted launcher, given the value of kUnattendedVariable
+// (null when it is not set): "--unattended" for "1", else none.
+std::string launcherRestartParameters(const char* unattendedValue);
+
 // The services the patcher uses. `launcherLock` makes the single-instance lock of the
 // executable at the given path, the same lock the launcher holds for its whole life.
 struct ExePatcherPorts {
@@ -26,7 +34,8 @@ struct ExePatcherPorts {
 
 // ExePatcher.exe: puts a new launcher executable in place once the launcher that handed it
 // over has ended, then starts the launcher again. Its argument is the new file's full path,
-// "|" and the file name; the install path is the patcher's own folder.
+// "|" and the file name; the install path is the patcher's own folder. The launcher is started
+// again with `restartParameters`.
 class ExePatcher {
 public:
     static constexpr int kWaitLimitMs = 30000;
@@ -34,7 +43,7 @@ public:
     // A virus scanner may hold a fresh file for a moment, so the rename is retried briefly.
     static constexpr int kRenameAttempts = 10;
 
-    ExePatcher(ExePatcherPorts ports, std::string installPath);
+    ExePatcher(ExePatcherPorts ports, std::string installPath, std::string restartParameters = {});
 
     // 0 when the new file is in place and the launcher started; otherwise non-zero, the old
     // file untouched unless the restart alone failed, and failureReason() says why.
@@ -51,6 +60,7 @@ private:
 
     ExePatcherPorts m_ports;
     std::string m_installPath;
+    std::string m_restartParameters;
     std::string m_failure;
 };
 

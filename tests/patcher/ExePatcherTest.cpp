@@ -68,7 +68,7 @@ protected:
     // Renames that fail this many times (with "file in use") before they work.
     int failingRenames = 0;
 
-    ExePatcher patcher() {
+    ExePatcher patcher(std::string restartParameters = {}) {
         return ExePatcher(
             {[this](const std::string& path) {
                  lockedPaths.push_back(path);
@@ -81,7 +81,7 @@ protected:
                  else
                      fs::rename(from, to, ec);
              }},
-            install);
+            install, std::move(restartParameters));
     }
     std::string log() const { return root.read("install/ExePatcher.txt"); }
 };
@@ -105,6 +105,19 @@ TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndStartsItAgain) {
     EXPECT_THAT(log(), testing::StartsWith("[12/12/2026 14:00:00] Started with \"" + newFile +
                                            "|Velmarin.exe\"\r\n"));
     EXPECT_THAT(log(), testing::EndsWith("] Done\r\n"));
+}
+
+TEST_F(ExePatcherTest, RestartsAnUnattendedLauncherUnattended) {
+    ExePatcher p = patcher(launcherRestartParameters("1"));
+    ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
+    EXPECT_EQ(shell.opened, std::vector<std::string>{launcher + " (--unattended) in " + install});
+    EXPECT_THAT(log(), HasSubstr("] Starting " + launcher + " --unattended\r\n"));
+}
+
+TEST_F(ExePatcherTest, OnlyTheMarkOneMeansUnattended) {
+    EXPECT_EQ(launcherRestartParameters(nullptr), "");
+    for (const char* other : {"", "0", "true", "1 ", "11"})
+        EXPECT_EQ(launcherRestartParameters(other), "") << '"' << other << '"';
 }
 
 TEST_F(ExePatcherTest, GivesUpAfterThirtySecondsAndKeepsTheOldLauncher) {
