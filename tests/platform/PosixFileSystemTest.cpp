@@ -209,5 +209,24 @@ TEST_F(PosixFileSystemTest, ReplaceKeepsTheReplacedFilesPermissions) {
     EXPECT_EQ(files.readFile(root / "program"), "hello");
 }
 
+TEST_F(PosixFileSystemTest, ReplaceMakesANewProgramRunnableAndLeavesNewDataAlone) {
+    // A program that was missing from the install must be runnable once it is installed.
+    touch(root / "script.new", "#!/bin/sh\nexit 0\n");
+    touch(root / "elf.new", std::string("\x7f"
+                                        "ELF\x02\x01",
+                                        6));
+    touch(root / "data.new", "plain text");
+    for (const char* name : {"script", "elf", "data"})
+        fs::permissions(root / (std::string(name) + ".new"), fs::perms(0640));
+
+    files.replaceFile(root / "script.new", root / "script");
+    files.replaceFile(root / "elf.new", root / "elf");
+    files.replaceFile(root / "data.new", root / "data");
+
+    EXPECT_EQ(fs::status(root / "script").permissions(), fs::perms(0750));
+    EXPECT_EQ(fs::status(root / "elf").permissions(), fs::perms(0750));
+    EXPECT_EQ(fs::status(root / "data").permissions(), fs::perms(0640));
+}
+
 } // namespace
 } // namespace velmarin

@@ -30,6 +30,18 @@ std::int32_t classicFileErrorNumber(int errnoValue, bool fileInExistingFolder) {
 
 namespace {
 
+// A program file by its first bytes: an ELF image or a script with a "#!" line.
+bool looksLikeProgram(const std::string& path) {
+    char head[4] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return (got >= 2 && head[0] == '#' && head[1] == '!') ||
+           (got == 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
+}
+
 bool parentFolderExists(const std::string& path) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
@@ -198,9 +210,15 @@ void PosixFileSystem::replaceFile(const std::string& source, const std::string& 
     // One rename: readers see the old file or the new one, never a mix, and the target's own
     // mode does not stop it. The new file takes over the old one's permission bits: a
     // download arrives without execute bits, and an updated program must stay runnable.
+    // A program installed where none was before gets execute bits wherever it may be read.
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         ::chmod(source.c_str(), old.st_mode & 07777);
+    } else if (struct stat fresh{}; ::stat(source.c_str(), &fresh) == 0 && S_ISREG(fresh.st_mode) &&
+                                    looksLikeProgram(source)) {
+        const mode_t readable = fresh.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+        ::chmod(source.c_str(), (fresh.st_mode & 07777) | (readable >> 2));
+    }
     if (::rename(source.c_str(), target.c_str()) == 0)
         return;
     int error = errno;
