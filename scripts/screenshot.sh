@@ -23,8 +23,10 @@ trap cleanup EXIT
 
 # The install and the user's folders live in the scratch folder, so nothing of this machine's
 # own is touched.
-mkdir -p "$work/install/Data" "$work/www/client/patchnotes" "$work/config" "$work/data" \
-         "$work/runtime"
+# The data folder is the installer's to make; the launcher stops without it.
+mkdir -p "$work/install/Data" "$work/www/client/patchnotes" "$work/config" "$work/runtime" \
+         "$work/data/Velmarin/Profiles" "$work/data/Velmarin/Temp Data"
+printf 'Pass' > "$work/www/check.dat"
 cp "$exe" "$work/install/Velmarin.exe"
 printf '[Startup Options]\r\nRS_Exe_Name=Radirudu-VE\r\nHost=Main Server\r\n' \
   > "$work/install/Data/GlobalSettings.ini"
