@@ -1,6 +1,7 @@
 #include "net/CurlTransfer.h"
 
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,18 +47,8 @@ void initialiseCurlOnce() {
         throw NumberedError::runtime(err::OutOfMemory, "CurlTransfer");
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return trimmed(text, " \t");
 }
 
 std::string_view withoutLineEnd(std::string_view line) {
@@ -75,7 +66,7 @@ bool isHttpUrl(const std::string& url) {
     if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &rawScheme, 0) != CURLUE_OK)
         return false;
     std::unique_ptr<char, CurlText> scheme(rawScheme);
-    return equalNoCase(scheme.get(), "http") || equalNoCase(scheme.get(), "https");
+    return equalIgnoringCase(scheme.get(), "http") || equalIgnoringCase(scheme.get(), "https");
 }
 
 // Fixed-size ring of body bytes between libcurl and the reader.
@@ -176,7 +167,7 @@ public:
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
             const auto colon = line.find(':');
             if (!statusLine && colon != std::string_view::npos &&
-                equalNoCase(trimBlanks(line.substr(0, colon)), name))
+                equalIgnoringCase(trimBlanks(line.substr(0, colon)), name))
                 return std::string(trimBlanks(line.substr(colon + 1)));
             statusLine = false;
         }
@@ -283,15 +274,15 @@ private:
         m_requestHeaders.reset(list);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
 
-        if (operation.empty() || equalNoCase(operation, "GET")) {
+        if (operation.empty() || equalIgnoringCase(operation, "GET")) {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        } else if (equalNoCase(operation, "HEAD")) {
+        } else if (equalIgnoringCase(operation, "HEAD")) {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(data.size()));
             curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, data.c_str());
-            if (!equalNoCase(operation, "POST"))
+            if (!equalIgnoringCase(operation, "POST"))
                 curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, operation.c_str());
         }
 

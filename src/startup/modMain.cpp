@@ -1,6 +1,7 @@
 #include "startup/modMain.h"
 
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,13 +12,6 @@ namespace velmarin {
 namespace {
 
 const char* const kDefaultClientExeName = "Radirudu-VE";
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    });
-    return text;
-}
 
 } // namespace
 

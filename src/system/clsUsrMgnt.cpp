@@ -1,6 +1,7 @@
 #include "system/clsUsrMgnt.h"
 
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 
 namespace velmarin {
 
@@ -19,13 +20,6 @@ constexpr std::uint32_t kRunAsCreationFlags = 0x04000210;
 
 std::string cutAtNul(const std::string& text) {
     return text.substr(0, text.find('\0'));
-}
-
-std::string trimSpaces(const std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -318,7 +312,7 @@ std::optional<clsUsrMgnt::List> clsUsrMgnt::Groups_List() {
         }
         List entries;
         for (const TokenGroup& group : token.groups)
-            entries.push_back(trimSpaces(cutAtNul(group.name)) + kFieldSeparator +
+            entries.push_back(std::string(trimmed(cutAtNul(group.name), " ")) + kFieldSeparator +
                               std::to_string(group.number) + kFieldSeparator +
                               std::to_string(group.sidUse));
         complete("User Groups enumerated Succesfully.");

@@ -4,6 +4,7 @@
 #include "codec/IniClass.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
 #include "codec/clsRC4.h"
@@ -27,13 +28,6 @@ bool plainFileName(const std::string& name) {
            name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
-std::string trimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A checksum mirror that answers "Pass", never the one tried last unless a check succeeded
 // since; "" when none did within kMirrorPicksPerCheck picks.
 std::string chooseMirror(UpdateContext& ctx) {
@@ -46,7 +40,7 @@ std::string chooseMirror(UpdateContext& ctx) {
         ctx.state.LastChecksumServer = mirror;
         ctx.view.lblCheckProgress().setCaption("Checking File Integrity...");
         try {
-            if (trimBlanks(ctx.inetCheckPass.OpenURL(mirror + "/check.dat")) == "Pass")
+            if (trimmed(ctx.inetCheckPass.OpenURL(mirror + "/check.dat"), " ") == "Pass")
                 return mirror;
         } catch (const NumberedError& error) {
             // A mirror that cannot be reached is one that does not answer "Pass".

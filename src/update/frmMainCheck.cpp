@@ -2,6 +2,7 @@
 
 #include "codec/IniClass.h"
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 #include "codec/clsRC4.h"
 #include "update/UpdateText.h"
 #include "update/frmMainLaunch.h"
@@ -84,15 +85,8 @@ bool isZero(std::string_view number) {
 } // namespace
 
 bool ManifestFlag(const std::string& text) {
-    std::string_view value(text);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-    std::string lower(value);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    });
+    const std::string_view value = trimmed(text, " \t");
+    const std::string lower = lowerCase(std::string(value));
     if (lower == "true")
         return true;
     if (lower == "false")

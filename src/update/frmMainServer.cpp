@@ -1,6 +1,7 @@
 #include "update/frmMainServer.h"
 
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 #include "codec/clsMD5.h"
 #include "update/frmMainCheck.h"
 #include "update/frmMainLaunch.h"
@@ -28,26 +29,6 @@ void applyStyle(LabelControl& label, const LabelStyle& style) {
     label.setFontSize(style.size);
     label.setTop(style.top);
     label.setForeColor(style.colour);
-}
-
-std::string trimLineBlanks(const std::string& text) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\r' || c == '\n';
-    };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 } // namespace
@@ -119,7 +100,8 @@ void frmMainServer::AuthenticateStaff(const std::string& password, PasswordSourc
         return;
     }
 
-    if (!equalIgnoringCase(trimLineBlanks(body), TextMD5(password + m_ctx.deployment.StaffSalt))) {
+    if (!equalIgnoringCase(trimmed(body, " \r\n"),
+                           TextMD5(password + m_ctx.deployment.StaffSalt))) {
         m_ctx.log.WriteLog("Staff password rejected");
         StoreStaffPassword(m_ctx, "");
         view.MsgBox("Incorrect password, please try again.", mb::OKOnly | mb::Exclamation,

@@ -5,6 +5,7 @@
 #include "codec/MarkedValue.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
+#include "codec/TextCompare.h"
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
 #include "codec/clsRC4.h"
@@ -27,10 +28,7 @@ constexpr std::size_t kMinimumSections = 11; // the launcher takes 10 or fewer f
 constexpr const char* kAssets = "Assets";
 
 std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return std::string(velmarin::trimmed(text, " \t"));
 }
 
 std::string readWhole(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "publish/ReleaseRules.h"
 
 #include "codec/Num.h"
+#include "codec/TextCompare.h"
 
 #include <algorithm>
 #include <array>
@@ -35,9 +36,7 @@ std::vector<std::string> splitFolders(const std::string& path) {
 } // namespace
 
 std::string foldCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    return lowerCase(std::move(text));
 }
 
 std::vector<Probe> probesFor(const std::string& name) {

@@ -1,5 +1,6 @@
 #include "platform/posix/PosixProfileStrings.h"
 
+#include "codec/TextCompare.h"
 #include "platform/posix/PosixFiles.h"
 
 #include <algorithm>
@@ -36,21 +37,7 @@ std::vector<Line> splitLines(const std::string& content) {
 }
 
 std::string_view trim(std::string_view text) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t';
-    };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return trimmed(text, " \t");
 }
 
 // The name of a section header line, or nothing when the line is no header.
@@ -91,7 +78,7 @@ std::string cut(std::string_view text, std::size_t bufferSize) {
 std::size_t findSection(const std::vector<Line>& lines, const std::string& section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = sectionName(lines[i].text);
-        if (name && sameName(*name, section))
+        if (name && equalIgnoringCase(*name, section))
             return i;
     }
     return lines.size();
@@ -123,7 +110,7 @@ std::string PosixProfileStrings::getString(const std::string& section, const std
     const std::size_t end = sectionEnd(lines, header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const auto found = entry(lines[i].text);
-        if (found && sameName(found->key, key))
+        if (found && equalIgnoringCase(found->key, key))
             return cut(unquoted(found->value), bufferSize);
     }
     return cut(defaultValue, bufferSize);
@@ -159,7 +146,7 @@ bool PosixProfileStrings::writeString(const std::string& section, const std::str
         bool replaced = false;
         for (std::size_t i = header + 1; i < end && !replaced; ++i) {
             const auto found = entry(lines[i].text);
-            if (found && sameName(found->key, key)) {
+            if (found && equalIgnoringCase(found->key, key)) {
                 lines[i].text = std::string(found->key) + "=" + value;
                 replaced = true;
             }
