@@ -1,3 +1,4 @@
+#include "codec/ManifestRules.h"
 #include "codec/NumberedError.h"
 #include "platform/posix/PosixProfileStrings.h"
 #include "publish/Publisher.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
             std::ifstream in(updateFile, std::ios::binary);
             std::ostringstream text;
             text << in.rdbuf();
-            std::cout << publish::decodeUpdateFile(text.str(), deployment.UpdateKey) << "\n";
+            std::cout << manifest::DecodeUpdateFile(text.str(), deployment.UpdateKey) << "\n";
             return 0;
         }
         const publish::VerifyResult result = publish::verify(root, deployment);

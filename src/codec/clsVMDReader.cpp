@@ -78,8 +78,11 @@ clsVMDReader::clsVMDReader(std::string installPath, std::string appDataFolder)
     : m_installPath(std::move(installPath)), m_appDataFolder(std::move(appDataFolder)) {}
 
 std::string clsVMDReader::vmdPath(std::int16_t iVmdID) const {
-    return m_installPath + kSeparator + "Data" + kSeparator + "VoduzuzeZaru00" +
-           std::to_string(iVmdID) + ".vmd";
+    return m_installPath + kSeparator + "Data" + kSeparator + vmdFileName(iVmdID);
+}
+
+std::string clsVMDReader::vmdFileName(std::int16_t iVmdID) {
+    return "VoduzuzeZaru00" + std::to_string(iVmdID) + ".vmd";
 }
 
 void clsVMDReader::open(std::ifstream& slot, std::int16_t iVmdID) {

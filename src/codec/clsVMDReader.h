@@ -28,6 +28,8 @@ public:
     void CloseVMD();
 
     std::string vmdPath(std::int16_t iVmdID) const;
+    // The file name of packed data file number `iVmdID` in the data folder.
+    static std::string vmdFileName(std::int16_t iVmdID);
 
 private:
     void open(std::ifstream& slot, std::int16_t iVmdID);

@@ -2,12 +2,10 @@
 
 #include "codec/Decompression.h"
 #include "codec/IniClass.h"
+#include "codec/ManifestRules.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
-#include "codec/cCRC32.h"
-#include "codec/clsMD5.h"
-#include "codec/clsRC4.h"
 #include "update/GameClient.h"
 #include "update/UpdateText.h"
 
@@ -18,10 +16,6 @@ namespace velmarin {
 namespace {
 
 const std::string kCrLf = "\r\n";
-
-std::string withoutCompSuffix(const std::string& name) {
-    return replaceAll(name, ".comp", "");
-}
 
 bool plainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -76,7 +70,7 @@ void installByCopy(UpdateContext& ctx, const std::string& source, const std::str
 
 void copyWithFileInUseLoop(UpdateContext& ctx, const std::string& source,
                            const std::string& targetPath) {
-    const std::string target = replaceAll(targetPath, "Radirudu-VE", ctx.texts.ClientExeName);
+    const std::string target = manifest::ClientPath(targetPath, ctx.texts.ClientExeName);
     for (int questions = 0;; ++questions) {
         try {
             installByCopy(ctx, source, target, targetPath);
@@ -110,9 +104,9 @@ std::string TempDataPath(const ProcessTexts& texts, const std::string& name) {
 
 bool IsSafeComponent(UpdateContext& ctx, const std::string& name, const std::string& targetPath) {
     const std::string& install = ctx.texts.InstallPath;
-    if (plainFileName(name) && plainFileName(withoutCompSuffix(name)) &&
+    if (plainFileName(name) && plainFileName(manifest::WithoutCompressedSuffix(name)) &&
         IsInsideFolder(targetPath, install) &&
-        IsInsideFolder(replaceAll(targetPath, "Radirudu-VE", ctx.texts.ClientExeName), install))
+        IsInsideFolder(manifest::ClientPath(targetPath, ctx.texts.ClientExeName), install))
         return true;
     ctx.log.WriteLog("Refused unsafe manifest entry - " + name);
     return false;
@@ -126,8 +120,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
     ctx.view.lblDlPatchProgress().setVisible(true);
     ctx.view.lblCheckProgress().setCaption("Downloading - " + name + "...");
     ctx.view.picDlPatches().setVisible(true);
-    if (compressed)
-        name += ".comp";
+    name = manifest::DownloadName(name, compressed);
 
     ConnectDownloadEvents(ctx);
     ctx.fdDownloadPatches.DownloadFile(state.ServerBaseUrl + "/" + name,
@@ -149,7 +142,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
         return;
 
     ctx.view.lblCheckProgress().setCaption("Installing - " + name + "...");
-    const std::string base = withoutCompSuffix(name);
+    const std::string base = manifest::WithoutCompressedSuffix(name);
     const std::string download = TempDataPath(ctx.texts, base);
     if (compressed)
         ExpandFile(TempDataPath(ctx.texts, name), download);
@@ -157,14 +150,14 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
         return;
 
     const std::string& install = ctx.texts.InstallPath;
-    if (base == "Velmarin.exe") {
+    if (base == manifest::kLauncherName) {
         // The running launcher cannot replace itself: the patcher does once it has ended.
         ctx.view.MsgBox("Patch downloaded, Velmarin needs to restart for it to take effect.",
                         mb::Information, "Velmarin needs to restart");
         ctx.shell.open(joinPath(install, "ExePatcher.exe"), download + "|" + base, install);
         ctx.exit.endProgram(0);
     }
-    if (base == "Velmarin(Install).exe") {
+    if (base == manifest::kInstallerName) {
         ctx.view.MsgBox("Update downloaded, You will need to install this update manually. "
                         "Simply install over the top of your existing Velmarin installation.",
                         mb::Information, "Velmarin Update");
@@ -179,9 +172,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
 bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
     IniClass copy;
     copy.CaseSensitive(false);
-    std::string section = withoutCompSuffix(name);
-    if (contains(section, "rsmap-"))
-        section = "rsmap"; // every map file is checked against the one map section
+    const std::string section = manifest::ChecksumSection(name);
 
     std::string mirror;
     if (contains(ctx.state.ServerBaseUrl, "/client/beta")) {
@@ -196,14 +187,14 @@ bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
     ctx.inetCheckPass.setURL(mirror + ctx.state.UpdateFileName);
     std::string encoded = ctx.inetCheckPass.OpenURL(ctx.inetCheckPass.URL());
     ctx.log.WriteLog("Downloaded, now let's decode it...");
-    const std::string decoded = clsRC4().DecryptString(encoded, ctx.deployment.UpdateKey, true);
+    const std::string decoded = manifest::DecodeUpdateFile(encoded, ctx.deployment.UpdateKey);
     ctx.log.WriteLog("Done decoding now read the file...");
     copy.InputINI(decoded, true);
     ctx.log.WriteLog("Ok done, keep going");
 
-    const std::string crc = FileCrcHex(TempDataPath(ctx.texts, name));
-    const std::string digest = clsMD5().CalculateMD5(crc + ctx.deployment.ChecksumSalt + crc);
-    if (copy.KeyData(section, "Checksum") != digest)
+    const std::string digest =
+        manifest::FileChecksum(TempDataPath(ctx.texts, name), ctx.deployment.ChecksumSalt);
+    if (copy.KeyData(section, manifest::kChecksum) != digest)
         return false;
     ctx.state.LastChecksumServer.clear();
     return true;

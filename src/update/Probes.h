@@ -17,7 +17,7 @@ bool LauncherProbe(UpdateContext& ctx);
 
 // The executables and controls: the file version text of the file at `targetPath` (read
 // under the name with "Radirudu-VE" replaced by ClientExeName) against Version, compared by
-// ExecutableVersionCurrent. False when no file is at `targetPath`.
+// manifest::ExecutableVersionCurrent. False when no file is at `targetPath`.
 bool ExecutableProbe(UpdateContext& ctx, const std::string& name, const std::string& targetPath);
 
 // "Help.chm": the manual's CRC-32 text equals Version exactly. False when it is missing.
@@ -39,12 +39,5 @@ bool PackedDataProbe(UpdateContext& ctx, const std::string& name);
 // the section "rsmap". An outdated local map file is deleted (read-only too) before the probe
 // answers false.
 bool MapProbe(UpdateContext& ctx);
-
-// True when the local version text is at least the manifest's, compared on the first three
-// "."-separated parts, each read with Num as an unsigned 8-bit number (a missing third part
-// is 0). Raises NumberedError 6 (overflow) for a part outside 0 to 255 and 9 (subscript out
-// of range) for a text of fewer than two parts, such as the empty text of a file without
-// version information.
-bool ExecutableVersionCurrent(const std::string& localText, const std::string& manifestText);
 
 } // namespace velmarin

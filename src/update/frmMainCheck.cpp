@@ -1,24 +1,16 @@
 #include "update/frmMainCheck.h"
 
 #include "codec/IniClass.h"
+#include "codec/ManifestRules.h"
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
-#include "codec/clsRC4.h"
-#include "update/UpdateText.h"
 #include "update/frmMainLaunch.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdlib>
-#include <string_view>
 
 namespace velmarin {
 
 namespace {
-
-constexpr std::array<std::string_view, 5> kExecutables{
-    "ExePatcher.exe", "Velmarin.exe", "velmirc.ocx", "Radirudu-VE.exe", "VadovodIvidiZiv.ocx"};
 
 // The error of a trap as number and description; anything that is not a numbered error is
 // reported as the classic "Internal error".
@@ -28,75 +20,7 @@ NumberedError numbered(const std::exception& error, const char* source) {
     return NumberedError(51, source, error.what());
 }
 
-bool isNumber(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));)
-            ++i, ++digits;
-    if (digits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        const std::size_t exponentStart = i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-            ++i;
-        if (i == exponentStart)
-            return false;
-    }
-    return i == text.size();
-}
-
-// The classic hexadecimal and octal forms: "&H1F", "&O17".
-bool isRadixNumber(std::string_view text) {
-    if (text.size() < 3 || text[0] != '&')
-        return false;
-    const std::string_view digits = text.substr(2);
-    switch (text[1]) {
-    case 'H':
-    case 'h':
-        return std::all_of(digits.begin(), digits.end(),
-                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    case 'O':
-    case 'o':
-        return std::all_of(digits.begin(), digits.end(),
-                           [](char c) { return c >= '0' && c <= '7'; });
-    default:
-        return false;
-    }
-}
-
-bool isZero(std::string_view number) {
-    for (char c : number) {
-        if (c == 'e' || c == 'E' || c == 'd' || c == 'D')
-            break;
-        if (std::isdigit(static_cast<unsigned char>(c)) && c != '0')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
-
-bool ManifestFlag(const std::string& text) {
-    const std::string_view value = trimmed(text, " \t");
-    const std::string lower = lowerCase(std::string(value));
-    if (lower == "true")
-        return true;
-    if (lower == "false")
-        return false;
-    if (isRadixNumber(value))
-        return value.find_first_not_of('0', 2) != std::string_view::npos;
-    if (!isNumber(value))
-        throw NumberedError::runtime(err::TypeMismatch, "CheckForUpdates");
-    return !isZero(value);
-}
 
 void frmMainCheck::startupConnect() {
     try {
@@ -162,13 +86,13 @@ void frmMainCheck::runCheck() {
     if (!serverAnswers() || !decodeManifest())
         return;
 
-    const IniClass& manifest = *m_ctx.state.Manifest;
+    const IniClass& doc = *m_ctx.state.Manifest;
     m_ctx.log.WriteLog("Check versions");
     m_ctx.view.lblCheckProgress().setCaption("Checking versions...");
-    const std::vector<std::string> sections = manifest.SectionNames();
+    const std::vector<std::string> sections = doc.SectionNames();
     // A manifest without assets simply has none.
-    const std::vector<std::string> assets = manifest.SectionExists("Assets")
-                                                ? manifest.GetSection("Assets")
+    const std::vector<std::string> assets = doc.SectionExists(manifest::kAssets)
+                                                ? doc.GetSection(manifest::kAssets)
                                                 : std::vector<std::string>();
     // One less than the steps of both loops: Value starts at -1, so the last step meets Max.
     m_ctx.view.picCheckProgress().setMax(static_cast<long>(sections.size()) - 1 +
@@ -211,16 +135,11 @@ bool frmMainCheck::decodeManifest() {
     std::string updateFile =
         m_ctx.inetCheckPass.OpenURL(m_ctx.state.ServerBaseUrl + m_ctx.state.UpdateFileName);
     m_ctx.log.WriteLog("Got our update file, now decode it");
-    std::string text;
-    {
-        clsRC4 cipher;
-        text = cipher.DecryptString(updateFile, m_ctx.deployment.UpdateKey, true);
-    }
+    const std::string text = manifest::DecodeUpdateFile(updateFile, m_ctx.deployment.UpdateKey);
     m_ctx.log.WriteLog("Update file decoded, now read it...");
     m_ctx.state.Manifest->InputINI(text, true);
 
-    // A wrong key or a damaged file leaves too few section headers.
-    if (m_ctx.state.Manifest->SectionNames().size() > kFewestSections)
+    if (manifest::LooksDecoded(m_ctx.state.Manifest->SectionNames().size()))
         return true;
     m_ctx.log.WriteLog("Error decoding update file, bailing out...");
     m_ctx.view.MsgBox("There was an error trying to decode the update file. Please goto the "
@@ -235,13 +154,11 @@ void frmMainCheck::stepProgress() {
 }
 
 std::string frmMainCheck::targetPath(const std::string& expression, const std::string& name) const {
-    std::string folder = replaceAll(expression, "%INSTALLPATH%", m_ctx.texts.InstallPath);
-    std::replace(folder.begin(), folder.end(), '\\', m_ctx.files.separator());
-    return folder + m_ctx.files.separator() + name;
+    return manifest::TargetPath(expression, name, m_ctx.texts.InstallPath, m_ctx.files.separator());
 }
 
 bool frmMainCheck::compressed(const std::string& section) const {
-    return ManifestFlag(m_ctx.state.Manifest->KeyData(section, "Compressed"));
+    return manifest::ManifestFlag(m_ctx.state.Manifest->KeyData(section, manifest::kCompressed));
 }
 
 void frmMainCheck::patchWhen(bool needed, std::string name, const std::string& target,
@@ -259,64 +176,65 @@ void frmMainCheck::versionLoop(const std::vector<std::string>& sections) {
 void frmMainCheck::checkComponent(const std::string& name) {
     m_ctx.log.WriteLog("Checking file - " + name);
     stepProgress();
-    const IniClass& manifest = *m_ctx.state.Manifest;
-    const std::string target = targetPath(manifest.KeyData(name, "Destination"), name);
+    const IniClass& doc = *m_ctx.state.Manifest;
+    const std::string destination = doc.KeyData(name, manifest::kDestination);
+    const std::string target = targetPath(destination, name);
     const bool packed = compressed(name);
-    const bool executable =
-        std::find(kExecutables.begin(), kExecutables.end(), name) != kExecutables.end();
-    const bool selected = executable || name == "Velmarin(Install).exe" || name == "Help.chm" ||
-                          name == "velmirc_text.xml" || name.ends_with("ini") ||
-                          name.ends_with("vmd") || contains(name, "rsmap");
-    if (!selected || !m_steps.IsSafeComponent(name, target))
+    const std::vector<manifest::Probe> probes = manifest::ProbesFor(name);
+    if (probes.empty() || !m_steps.IsSafeComponent(name, target))
         return;
     const auto missing = [&] {
         return !m_ctx.files.fileExists(target);
     };
 
-    if (name == "Velmarin(Install).exe") {
-        patchWhen(!m_steps.LauncherIsCurrent(name), name, target, packed);
-    } else if (executable) {
-        const bool current = m_steps.ExecutableIsCurrent(name, target);
-        patchWhen(!current || missing(), name, target, packed);
-    } else if (name == "Help.chm") {
-        const bool current = m_steps.ManualIsCurrent(name);
-        patchWhen(!current || missing(), name, target, packed);
-    } else if (name == "velmirc_text.xml") {
-        const bool current = m_steps.ChatTextIsCurrent(name);
-        patchWhen(!current || missing(), name, target, packed);
-    }
-
-    if (name.ends_with("ini")) {
-        const bool current = m_steps.IniFileIsCurrent(name);
-        patchWhen(!current || missing(), name, target, packed);
-    }
-    if (name.ends_with("vmd")) {
-        const bool current = m_steps.PackedDataIsCurrent(name);
-        patchWhen(!current || missing(), name, target, packed);
-    }
-    if (contains(name, "rsmap") && !m_steps.MapIsCurrent(name)) {
-        // The map is fetched under the file name the manifest gives as its version, next to
-        // where the section's own name would stand.
-        const std::string mapName = manifest.KeyData(name, "Version");
-        const std::string mapTarget =
-            targetPath(manifest.KeyData(name, "Destination"), replaceAll(name, "rsmap", "")) +
-            mapName;
-        if (m_steps.IsSafeComponent(mapName, mapTarget))
-            patchWhen(true, mapName, mapTarget, packed);
+    for (const manifest::Probe probe : probes) {
+        switch (probe) {
+        case manifest::Probe::Installer:
+            // Its presence is not tested: the installer is run, never kept.
+            patchWhen(!m_steps.LauncherIsCurrent(name), name, target, packed);
+            break;
+        case manifest::Probe::Executable:
+            patchWhen(!m_steps.ExecutableIsCurrent(name, target) || missing(), name, target,
+                      packed);
+            break;
+        case manifest::Probe::Manual:
+            patchWhen(!m_steps.ManualIsCurrent(name) || missing(), name, target, packed);
+            break;
+        case manifest::Probe::ChatText:
+            patchWhen(!m_steps.ChatTextIsCurrent(name) || missing(), name, target, packed);
+            break;
+        case manifest::Probe::IniFile:
+            patchWhen(!m_steps.IniFileIsCurrent(name) || missing(), name, target, packed);
+            break;
+        case manifest::Probe::PackedData:
+            patchWhen(!m_steps.PackedDataIsCurrent(name) || missing(), name, target, packed);
+            break;
+        case manifest::Probe::Map:
+            if (!m_steps.MapIsCurrent(name)) {
+                // The map is fetched under the file name the manifest gives as its version,
+                // next to where the section's own name would stand.
+                const std::string mapName = doc.KeyData(name, manifest::kVersion);
+                const std::string mapTarget = manifest::MapTargetPath(
+                    destination, name, mapName, m_ctx.texts.InstallPath, m_ctx.files.separator());
+                if (m_steps.IsSafeComponent(mapName, mapTarget))
+                    patchWhen(true, mapName, mapTarget, packed);
+            }
+            break;
+        }
     }
 }
 
 void frmMainCheck::assetsLoop(const std::vector<std::string>& assets) {
-    const IniClass& manifest = *m_ctx.state.Manifest;
+    const IniClass& doc = *m_ctx.state.Manifest;
     for (const std::string& asset : assets) {
-        const std::string target = replaceAll(targetPath(manifest.KeyData("Assets", asset), asset),
-                                              "Radirudu-VE", m_ctx.texts.ClientExeName);
+        const std::string target = manifest::ClientPath(
+            targetPath(doc.KeyData(manifest::kAssets, asset), asset), m_ctx.texts.ClientExeName);
         stepProgress();
         if (!m_steps.IsSafeComponent(asset, target))
             continue;
         // An asset that is there is never compared or replaced; one without its own section
         // is never fetched.
-        if (!m_ctx.files.fileExists(target) && manifest.SectionExists(asset))
+        if (!m_ctx.files.fileExists(target) && doc.SectionExists(asset))
             patchWhen(true, asset, target, compressed(asset));
     }
 }

@@ -8,16 +8,10 @@
 
 namespace velmarin {
 
-// A manifest's true/false text: the words true or false in any letter case, or a number (0 is
-// false), blanks around it allowed. Anything else raises NumberedError 13 (type mismatch).
-bool ManifestFlag(const std::string& text);
-
 // The update check driver: the kill switch and the patch notes at start, then the update
 // check itself, which always ends in the launch of the game client.
 class frmMainCheck {
 public:
-    // The manifest must hold more sections than this to count as decoded.
-    static constexpr std::size_t kFewestSections = 10;
     // The application's default message-box title.
     static constexpr const char* kAppTitle = "Velmarin";
 

@@ -85,7 +85,7 @@ TEST_F(PublisherTest, BuildsAServerRootThatTheLauncherDecodes) {
     EXPECT_EQ(manifest.KeyData("Icons.ini", "Compressed"), "true");
     EXPECT_EQ(manifest.KeyData("ExePatcher.exe", "Compressed"), "false");
     EXPECT_EQ(
-        publish::decodeUpdateFile(test::readBytes(served("Update.ini")), deployment.UpdateKey),
+        manifest::DecodeUpdateFile(test::readBytes(served("Update.ini")), deployment.UpdateKey),
         result.manifest);
 
     // Each version as the launcher's probe reads the installed file.

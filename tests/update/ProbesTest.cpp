@@ -4,10 +4,8 @@
 #include "codec/IniClass.h"
 #include "codec/NumberedError.h"
 #include "codec/cCRC32.h"
-#include "support/ParamName.h"
 
 #include <filesystem>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -24,68 +22,6 @@ namespace velmarin {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct VersionRow {
-    std::string name;
-    std::string local;
-    std::string manifest;
-    bool current;
-    friend std::ostream& operator<<(std::ostream& out, const VersionRow& row) {
-        return out << row.name;
-    }
-};
-
-class ExecutableComparison : public testing::TestWithParam<VersionRow> {};
-
-TEST_P(ExecutableComparison, ComparesThreePartsAsNumbers) {
-    EXPECT_EQ(ExecutableVersionCurrent(GetParam().local, GetParam().manifest), GetParam().current);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ExecutableComparison,
-    testing::Values(VersionRow{"PaddedPartsReadAsNumbers", "3.01.07", "3.1.7", true},
-                    VersionRow{"BuildNumberIsTheThirdPart", "3.01.02.07", "3.1.5", false},
-                    VersionRow{"NewerMinorWins", "3.02.00", "3.1.9", true},
-                    VersionRow{"Equal", "1.2.3", "1.2.3", true},
-                    VersionRow{"OlderThirdPart", "1.2.3", "1.2.4", false},
-                    VersionRow{"OlderMajorDespiteHigherRest", "2.9.9", "3.0.0", false},
-                    VersionRow{"NewerMajorDespiteLowerRest", "4.0.0", "3.9.9", true},
-                    VersionRow{"MissingThirdPartIsZero", "3.01.00", "3.1", true},
-                    VersionRow{"LocalWithoutThirdPart", "3.1", "3.1.1", false},
-                    VersionRow{"FourthPartIgnored", "1.2.3.0", "1.2.3.9", true},
-                    VersionRow{"TopOfTheByte", "255.255.255", "255.255.255", true}),
-    test::ParamName{});
-
-struct RaiseRow {
-    std::string name;
-    std::string local;
-    std::string manifest;
-    std::int32_t number;
-    friend std::ostream& operator<<(std::ostream& out, const RaiseRow& row) {
-        return out << row.name;
-    }
-};
-
-class ExecutableComparisonRaises : public testing::TestWithParam<RaiseRow> {};
-
-TEST_P(ExecutableComparisonRaises, ToTheCaller) {
-    try {
-        ExecutableVersionCurrent(GetParam().local, GetParam().manifest);
-        FAIL() << "no error raised";
-    } catch (const NumberedError& error) {
-        EXPECT_EQ(error.number(), GetParam().number);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ExecutableComparisonRaises,
-    testing::Values(RaiseRow{"PartAbove255", "3.256.0", "3.1.0", err::Overflow},
-                    RaiseRow{"ManifestPartAbove255", "3.1.0", "3.1.256", err::Overflow},
-                    RaiseRow{"NegativePart", "-1.0.0", "0.0.0", err::Overflow},
-                    RaiseRow{"NoVersionInformation", "", "3.1.0", err::SubscriptOutOfRange},
-                    RaiseRow{"OnePart", "3", "3.1", err::SubscriptOutOfRange},
-                    RaiseRow{"EmptyManifestVersion", "3.1.0", "", err::SubscriptOutOfRange}),
-    test::ParamName{});
 
 class ProbesTest : public testing::Test {
 protected:

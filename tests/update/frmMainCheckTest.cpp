@@ -298,34 +298,6 @@ TEST_F(frmMainCheckTest, AMissingCompressedFlagEndsTheCheckButNotTheLaunch) {
     EXPECT_THAT(shell.opened, ElementsAre(launched()));
 }
 
-struct FlagCase {
-    std::string name;
-    std::string text;
-    int expected; // -1: type mismatch
-};
-
-class ManifestFlagTest : public testing::TestWithParam<FlagCase> {};
-
-TEST_P(ManifestFlagTest, ReadsTrueFalseTexts) {
-    if (GetParam().expected < 0) {
-        EXPECT_THROW(ManifestFlag(GetParam().text), NumberedError);
-    } else {
-        EXPECT_EQ(ManifestFlag(GetParam().text), GetParam().expected == 1);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ManifestFlagTest,
-    testing::Values(FlagCase{"TrueWord", "True", 1}, FlagCase{"FalseUpper", "FALSE", 0},
-                    FlagCase{"Blanks", "  true\t", 1}, FlagCase{"Zero", "0", 0},
-                    FlagCase{"ZeroDecimal", "-0.0e5", 0}, FlagCase{"Number", "2", 1},
-                    FlagCase{"Fraction", ".5", 1}, FlagCase{"Empty", "", -1},
-                    FlagCase{"Yes", "yes", -1}, FlagCase{"TrailingText", "1x", -1},
-                    FlagCase{"LoneExponent", "1e", -1}, FlagCase{"Dot", ".", -1},
-                    FlagCase{"Hex", "&H1F", 1}, FlagCase{"HexZero", "&h00", 0},
-                    FlagCase{"Octal", "&O7", 1}, FlagCase{"BadHex", "&HG", -1}),
-    ParamName());
-
 TEST_F(frmMainCheckTest, TheLaunchHandsTheDataFolderAsOneTextAndEndsWhateverTheShellSays) {
     texts.AppDataFolder = appData.path("My Data Folder");
     EXPECT_EQ(untilEnd([this] { LaunchToolkit(ctx); }), 0);

@@ -8,7 +8,6 @@
 #include "codec/TextCompare.h"
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
-#include "codec/clsRC4.h"
 #include "codec/clsVMDReader.h"
 #include "platform/posix/PosixProfileStrings.h"
 #include "publish/CompressedFile.h"
@@ -24,8 +23,7 @@ namespace fs = std::filesystem;
 namespace velmarin::publish {
 namespace {
 
-constexpr std::size_t kMinimumSections = 11; // the launcher takes 10 or fewer for damage
-constexpr const char* kAssets = "Assets";
+using manifest::kAssets;
 
 std::string trimmed(const std::string& text) {
     return std::string(velmarin::trimmed(text, " \t"));
@@ -63,7 +61,7 @@ std::optional<std::string> mapFile(const std::string& folder, std::vector<std::s
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.path().filename().string().starts_with("rsmap"))
+        if (manifest::IsMapFileName(entry.path().filename().string()))
             found.push_back(entry.path().filename().string());
     if (found.size() != 1) {
         problems.push_back("rsmap: " + folder + " must hold exactly one file whose name begins " +
@@ -71,7 +69,7 @@ std::optional<std::string> mapFile(const std::string& folder, std::vector<std::s
                            "it holds " + std::to_string(found.size()));
         return std::nullopt;
     }
-    if (found.front().find("rsmap-") == std::string::npos) {
+    if (!contains(found.front(), manifest::kMapFileMark)) {
         problems.push_back("rsmap: the map file " + found.front() + " must contain \"rsmap-\", " +
                            "or the launcher's integrity check cannot find its section");
         return std::nullopt;
@@ -116,14 +114,14 @@ std::optional<std::string> probedVersion(Probe probe, const Component& component
     case Probe::IniFile:
         return PosixProfileStrings().getString("Version", "Version", "", component.source, 255);
     case Probe::PackedData: {
-        const int number = packedDataNumber(component.name);
-        if (component.name != packedDataFileName(number)) {
-            problem = "the launcher reads the version of this packed data file from " +
-                      packedDataFileName(number) + "; name it " + packedDataFileName(number) +
-                      " or drop it";
+        const std::int16_t number = manifest::PackedDataNumber(component.name);
+        const std::string read = clsVMDReader::vmdFileName(number);
+        if (component.name != read) {
+            problem = "the launcher reads the version of this packed data file from " + read +
+                      "; name it " + read + " or drop it";
             return std::nullopt;
         }
-        return clsVMDReader(releaseFolder).GetVMDVersion(static_cast<std::int16_t>(number));
+        return clsVMDReader(releaseFolder).GetVMDVersion(number);
     }
     case Probe::Map:
         return fs::path(component.source).filename().string();
@@ -145,16 +143,16 @@ Component readComponent(const IniClass& ini, const std::string& name,
     std::optional<std::string> givenVersion;
     bool haveCompressed = false;
     for (const auto& [key, value] : sectionKeys(ini, name)) {
-        if (key == "Destination") {
+        if (key == manifest::kDestination) {
             component.destination = value;
-        } else if (key == "Compressed") {
+        } else if (key == manifest::kCompressed) {
             const auto flag = readFlag(value);
             if (!flag)
                 problems.push_back(where + "\"Compressed\" must be true or false, not \"" + value +
                                    "\"");
             component.compressed = flag.value_or(false);
             haveCompressed = true;
-        } else if (key == "Version") {
+        } else if (key == manifest::kVersion) {
             givenVersion = value;
         } else {
             problems.push_back(where + "unknown key \"" + key + "\"");
@@ -173,9 +171,9 @@ Component readComponent(const IniClass& ini, const std::string& name,
     }
     component.folder = *folder;
 
-    component.probes = probesFor(name);
+    component.probes = manifest::ProbesFor(name);
     if (component.probes.size() > 1 ||
-        (name.find("rsmap") != std::string::npos && name != "rsmap")) {
+        (contains(name, manifest::kMapSection) && name != manifest::kMapSection)) {
         problems.push_back(where + "only the section \"rsmap\" may hold \"rsmap\"; the launcher "
                                    "would run the map check for it too");
         return component;
@@ -212,7 +210,7 @@ Component readComponent(const IniClass& ini, const std::string& name,
                                    "(give it \"Compressed=false\")");
         return component;
     }
-    component.servedName = fileName + (component.compressed ? ".comp" : "");
+    component.servedName = manifest::DownloadName(fileName, component.compressed);
 
     if (givenVersion && probed && probe != Probe::Installer) {
         problems.push_back(where + "\"Version\" is read from the file for this kind of "
@@ -230,18 +228,6 @@ Component readComponent(const IniClass& ini, const std::string& name,
             problems.push_back(where + problem);
     }
     return component;
-}
-
-bool readCompressedFlag(const std::string& text, bool& flag) {
-    const std::string word = foldCase(trimmed(text));
-    if (word == "true" || word == "false") {
-        flag = word == "true";
-        return true;
-    }
-    if (word.empty() || word.find_first_of("0123456789") == std::string::npos)
-        return false;
-    flag = Num(word) != 0;
-    return true;
 }
 
 std::string deploymentProblem(const Deployment& deployment) {
@@ -330,7 +316,7 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
         if (!component.servedName.empty() && !served.insert(foldCase(component.servedName)).second)
             problems.push_back("two components are served as " + component.servedName);
     const std::size_t sections = release.components.size() + 1;
-    if (sections < kMinimumSections)
+    if (!manifest::LooksDecoded(sections))
         problems.push_back("the manifest would hold " + std::to_string(sections) +
                            " sections; the launcher takes 10 or fewer for a damaged update "
                            "file, so list at least 10 components");
@@ -338,31 +324,19 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
 }
 
 std::string manifestText(const Release& release) {
-    IniClass manifest;
-    manifest.SectionExists(kAssets, true);
+    IniClass doc;
+    doc.SectionExists(kAssets, true);
     for (const Asset& asset : release.assets)
-        manifest.WriteKey(kAssets, asset.name, asset.destination);
+        doc.WriteKey(kAssets, asset.name, asset.destination);
     for (const Component& component : release.components) {
-        manifest.WriteKey(component.name, "Destination", component.destination);
-        manifest.WriteKey(component.name, "Compressed", component.compressed ? "true" : "false");
+        doc.WriteKey(component.name, manifest::kDestination, component.destination);
+        doc.WriteKey(component.name, manifest::kCompressed,
+                     component.compressed ? "true" : "false");
         if (component.version)
-            manifest.WriteKey(component.name, "Version", *component.version);
-        manifest.WriteKey(component.name, "Checksum", component.checksum);
+            doc.WriteKey(component.name, manifest::kVersion, *component.version);
+        doc.WriteKey(component.name, manifest::kChecksum, component.checksum);
     }
-    return manifest.OutputINI();
-}
-
-std::string encodeUpdateFile(const std::string& manifest, const std::string& key) {
-    return clsRC4().EncryptString(manifest, key, true);
-}
-
-std::string decodeUpdateFile(std::string updateFile, const std::string& key) {
-    return clsRC4().DecryptString(updateFile, key, true);
-}
-
-std::string componentChecksum(const std::string& file, const std::string& salt) {
-    const std::string crc = FileCrcHex(file);
-    return clsMD5().CalculateMD5(crc + salt + crc);
+    return doc.OutputINI();
 }
 
 std::string serverFolder(const std::string& url, const std::string& mainServer,
@@ -436,7 +410,7 @@ BuildResult build(const BuildOptions& options) {
                 return fail("cannot write " + served + ": " + ec.message());
         }
         try {
-            component.checksum = componentChecksum(served, options.deployment.ChecksumSalt);
+            component.checksum = manifest::FileChecksum(served, options.deployment.ChecksumSalt);
         } catch (const NumberedError& error) {
             return fail("cannot read " + served + ": " + error.description());
         }
@@ -445,7 +419,7 @@ BuildResult build(const BuildOptions& options) {
     result.manifest = manifestText(release);
     if (!writeWhole(joined(staging, "check.dat"), "Pass") ||
         !writeWhole(joined(staging, "Update.ini"),
-                    encodeUpdateFile(result.manifest, options.deployment.UpdateKey)))
+                    manifest::EncodeUpdateFile(result.manifest, options.deployment.UpdateKey)))
         return fail("cannot write the update file into " + staging);
     result.summary.push_back("main server (" + options.deployment.MainServer + "): " + out);
 
@@ -490,15 +464,17 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
         problems.push_back("Update.ini is missing");
         return result;
     }
-    IniClass manifest;
-    manifest.CaseSensitive(false);
-    manifest.InputINI(decodeUpdateFile(readWhole(updateFile), deployment.UpdateKey), true);
+    IniClass doc;
+    doc.CaseSensitive(false);
+    doc.InputINI(manifest::DecodeUpdateFile(readWhole(updateFile), deployment.UpdateKey), true);
     std::vector<std::string> sections;
-    for (std::int16_t i = 0; !manifest.SectionByIndex(i).empty(); ++i)
-        sections.push_back(manifest.SectionByIndex(i));
-    if (sections.size() < kMinimumSections) {
+    for (std::int16_t i = 0; !doc.SectionByIndex(i).empty(); ++i)
+        sections.push_back(doc.SectionByIndex(i));
+    if (!manifest::LooksDecoded(sections.size())) {
         problems.push_back("Update.ini decodes to " + std::to_string(sections.size()) +
-                           " sections; the launcher needs 11 or more (wrong UpdateKey?)");
+                           " sections; the launcher needs " +
+                           std::to_string(manifest::kFewestSections + 1) +
+                           " or more (wrong UpdateKey?)");
         return result;
     }
     if (foldCase(sections.front()) != foldCase(kAssets))
@@ -506,28 +482,35 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
                            "\"; the launcher never checks it, so it should be \"Assets\"");
     for (std::size_t i = 1; i < sections.size(); ++i) {
         const std::string& name = sections[i];
-        const bool fetchable = !probesFor(name).empty() || manifest.KeyExists(kAssets, name);
-        if (!fetchable)
-            continue;
-        bool compressed = false;
-        if (!readCompressedFlag(manifest.KeyData(name, "Compressed"), compressed)) {
-            problems.push_back("[" + name + "]: \"Compressed\" is missing or unreadable");
+        // The launcher reads the flag of every section, also of one it never fetches.
+        const std::optional<bool> compressed =
+            manifest::ReadFlag(doc.KeyData(name, manifest::kCompressed));
+        if (!compressed) {
+            problems.push_back("[" + name +
+                               "]: \"Compressed\" is missing or unreadable; the "
+                               "launcher stops its check here");
             continue;
         }
-        const std::string stored = name == "rsmap" ? manifest.KeyData(name, "Version") : name;
+        const std::vector<Probe> probes = manifest::ProbesFor(name);
+        if (probes.empty() && !doc.KeyExists(kAssets, name))
+            continue;
+        // A map section is fetched under the file name its version gives.
+        const bool map = std::find(probes.begin(), probes.end(), Probe::Map) != probes.end();
+        const std::string stored = map ? doc.KeyData(name, manifest::kVersion) : name;
         if (auto wrong = nameProblem(stored)) {
             problems.push_back("[" + name + "]: the download name " + stored +
                                " is unusable: " + *wrong);
             continue;
         }
-        const std::string file = stored + (compressed ? ".comp" : "");
+        const std::string file = manifest::DownloadName(stored, *compressed);
         const std::string path = joined(root, file);
         if (!fs::is_regular_file(path, ec)) {
             problems.push_back("[" + name + "]: the download " + file + " is missing");
             continue;
         }
         ++result.downloadsChecked;
-        if (componentChecksum(path, deployment.ChecksumSalt) != manifest.KeyData(name, "Checksum"))
+        if (manifest::FileChecksum(path, deployment.ChecksumSalt) !=
+            doc.KeyData(manifest::ChecksumSection(file), manifest::kChecksum))
             problems.push_back("[" + name + "]: the checksum of " + file +
                                " does not match the manifest");
     }

@@ -42,14 +42,6 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
 // The manifest text: "Assets" first, then the components in description order.
 std::string manifestText(const Release& release);
 
-// The update file as the launcher decodes it: RC4 with `key`, then Base64.
-std::string encodeUpdateFile(const std::string& manifest, const std::string& key);
-// The launcher's own decoding: Base64, then RC4 with `key`.
-std::string decodeUpdateFile(std::string updateFile, const std::string& key);
-
-// MD5 of CRC-32 text + salt + CRC-32 text of the file.
-std::string componentChecksum(const std::string& file, const std::string& salt);
-
 struct BuildOptions {
     std::string releaseFolder;
     std::string descriptionFile;

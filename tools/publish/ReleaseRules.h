@@ -1,17 +1,15 @@
 #pragma once
 
+#include "codec/ManifestRules.h"
+
 #include <optional>
 #include <string>
-#include <vector>
 
+// The release tool's own refusals: what the manifest could carry but the launcher would
+// mishandle. The manifest's rules themselves are codec/ManifestRules.h.
 namespace velmarin::publish {
 
-// The version probes the launcher picks for a manifest section, by the same name rules.
-enum class Probe { Installer, Executable, Manual, ChatText, IniFile, PackedData, Map };
-
-// Every probe the launcher runs for the section name: at most one of the exact names, then
-// each suffix or content rule on its own.
-std::vector<Probe> probesFor(const std::string& name);
+using manifest::Probe;
 
 // What is wrong with a component or asset name, or nothing. The launcher appends the name to
 // a folder and to a download address as it stands, so it must be one plain file name that
@@ -27,18 +25,13 @@ std::optional<std::string> installFolder(const std::string& destination);
 // probe looks in a fixed place (or the file is always installed in one).
 std::optional<std::string> probeFolder(const std::string& name, Probe probe);
 
-// What keeps the launcher's executable probe from comparing a file version text ("3.01.07"):
-// no version at all, or one of its first three parts outside 0 to 255.
+// What keeps the launcher's executable probe from comparing a file version text ("3.01.07").
 std::optional<std::string> executableVersionProblem(const std::string& versionText);
-
-// The packed data file number the launcher derives from the name, as its probe does.
-int packedDataNumber(const std::string& name);
-std::string packedDataFileName(int number);
 
 // The text in lower case, as section names compare in the manifest.
 std::string foldCase(std::string text);
 
-// Whether a text carries true or false the way the description writes it.
+// Whether a text carries true or false the way the release description writes it.
 std::optional<bool> readFlag(const std::string& text);
 
 } // namespace velmarin::publish
