@@ -58,7 +58,7 @@ void frmMainCheck::webPatchNotes_NavigateComplete(const std::string& url) {
 
 void frmMainCheck::ShowOfflineNotice(const std::string& reason) {
     m_ctx.view.MsgBox("Velmarin is currently offline for critical maintenance; it should be back "
-                      "up shortly. In the meantime if you wish to play RuneScape we suggest "
+                      "up shortly. In the meantime if you wish to play the game we suggest "
                       "using your standard browser.",
                       mb::OKOnly | mb::Exclamation, "Velmarin Offline - " + reason);
     m_ctx.log.WriteLog("Velmarin server down for maintenance - " + reason);

@@ -68,7 +68,7 @@ TEST_P(OfflineNoticeTest, EndsTheProgramWithTheNotice) {
     EXPECT_EQ(view.boxes[0].style, mb::Exclamation);
     EXPECT_EQ(view.boxes[0].prompt,
               "Velmarin is currently offline for critical maintenance; it should be back up "
-              "shortly. In the meantime if you wish to play RuneScape we suggest using your "
+              "shortly. In the meantime if you wish to play the game we suggest using your "
               "standard browser.");
     EXPECT_THAT(log.lines,
                 ElementsAre("Velmarin server down for maintenance - " + GetParam().reason));
