@@ -3,6 +3,9 @@
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace velmarin {
@@ -155,6 +158,40 @@ TEST(ProfileWrite, FailsWithoutTouchingAnythingWhenTheFolderIsMissing) {
     PosixProfileStrings profiles;
     EXPECT_EQ(WriteIniValue(profiles, "A", "X", "1", folder.path("missing/g.ini")), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.path("missing")));
+}
+
+// Without any write permission bit the file is read-only for root too: it keeps its bytes and
+// its identity (no replacement through a temporary), and the writer says it failed.
+TEST(ProfileWrite, LeavesAReadOnlyFileAsItIs) {
+    ScratchFolder folder;
+    PosixProfileStrings profiles;
+    const std::string original = "[Startup Options]\r\nHost=Main Server\r\n";
+    const std::string file = folder.write("GlobalSettings.ini", original);
+    namespace fs = std::filesystem;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    EXPECT_EQ(WriteIniValue(profiles, "Startup Options", "Host", "Staff Server", file), 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(folder.read("GlobalSettings.ini"), original);
+    EXPECT_EQ(ReadIniValue(profiles, "Startup Options", "Host", file), "Main Server");
+}
+
+TEST(ProfileWrite, WritesThroughALinkAndKeepsIt) {
+    ScratchFolder folder;
+    PosixProfileStrings profiles;
+    folder.write("settings/real.ini", "[Startup Options]\r\nHost=Main Server\r\n");
+    const std::string link = folder.path("GlobalSettings.ini");
+    std::filesystem::create_symlink("settings/real.ini", link);
+
+    EXPECT_EQ(WriteIniValue(profiles, "Startup Options", "Host", "Staff Server", link), 1);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(folder.read("settings/real.ini"), "[Startup Options]\r\nHost=Staff Server\r\n");
 }
 
 } // namespace

@@ -8,6 +8,9 @@ namespace velmarin {
 // Small file helpers shared by the POSIX adapters.
 
 bool fileExists(const std::string& path);
+// A file without any write permission bit, which counts as read-only for every user, root
+// included, as the read-only attribute does on Windows.
+bool isReadOnlyMode(unsigned mode);
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 // Writes `bytes` to a new file next to `path` and renames it over `path`. An existing file's

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
+
+#include <climits>
 
 namespace velmarin {
 namespace {
@@ -125,9 +129,24 @@ bool PosixProfileStrings::writeString(const std::string& section, const std::str
         key.find('=') != std::string::npos)
         return false;
 
+    // A link is written through to the file it names, never replaced by a plain file.
+    std::string target = file;
+    struct stat own {};
+    if (::lstat(file.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(file.c_str(), resolved) == nullptr)
+            return false;
+        target = resolved;
+    }
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    // A read-only file is left as it is, as the platform's writer leaves it.
+    if (exists && isReadOnlyMode(st.st_mode))
+        return false;
+
     std::string content;
-    if (fileExists(file)) {
-        const auto existing = readWholeFile(file);
+    if (fileExists(target)) {
+        const auto existing = readWholeFile(target);
         if (!existing)
             return false;
         content = *existing;
@@ -163,7 +182,7 @@ bool PosixProfileStrings::writeString(const std::string& section, const std::str
     std::string out;
     for (const auto& line : lines)
         out += line.text + line.end;
-    return replaceWholeFile(file, out);
+    return replaceWholeFile(target, out);
 }
 
 } // namespace velmarin
