@@ -22,9 +22,12 @@ public:
 
     // Creates one folder; its parent must exist.
     virtual void createFolder(const std::string& path) = 0;
-    // Deletes a file, also when it is read-only.
+    // Deletes a file, also when it is read-only (with force).
     virtual void deleteFile(const std::string& path) = 0;
-    // Deletes a folder with everything in it.
+    // Deletes a file without force: a read-only file stays and raises 70.
+    virtual void deleteFileUnforced(const std::string& path) = 0;
+    // Deletes a folder with everything in it, without force: the first read-only file inside
+    // stops it with 70, and what was deleted before stays deleted.
     virtual void deleteFolder(const std::string& path) = 0;
 
     // Names (not paths) of the files, or of the subfolders, in a folder, in the platform's

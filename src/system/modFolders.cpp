@@ -75,17 +75,17 @@ void CleanupTempData(const FolderStep& step) {
     const FolderLayout layout = step.layout();
     const std::string tempData = layout.underAppData({"Temp Data"});
     step.log.WriteLog("Starting cleanup");
+    // Both lists are taken before anything is deleted. A folder that cannot be opened is no
+    // failure of a deletion: it reaches the caller, which stops the launcher.
+    const std::vector<std::string> files = step.files.listFiles(tempData);
+    const std::vector<std::string> folders = step.files.listFolders(tempData);
+    step.log.WriteLog("Variables set");
     try {
-        // Both lists are taken before anything is deleted.
-        const std::vector<std::string> files = step.files.listFiles(tempData);
-        const std::vector<std::string> folders = step.files.listFolders(tempData);
-        step.log.WriteLog("Variables set");
-
         step.log.WriteLog("Delete all temp files");
         for (const std::string& name : files) {
             const std::string path = layout.join(tempData, {name});
             if (step.files.fileExists(path))
-                step.files.deleteFile(path);
+                step.files.deleteFileUnforced(path);
         }
         step.log.WriteLog("Delete all temp folders");
         for (const std::string& name : folders) {

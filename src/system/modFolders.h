@@ -46,14 +46,15 @@ bool IsFallbackMode(const std::string& txtWtf);
 // Makes sure the toolkit's folders are in place, sets the browser emulation, opens the folders
 // to the user's local groups on NTFS and empties "Temp Data". A missing required folder ends
 // the program through ReportMissingFolder. `cUser` receives a fresh user-management instance
-// when the grant runs. A folder that cannot be tested or created raises NumberedError.
+// when the grant runs. A folder that cannot be tested, created or opened raises NumberedError.
 void CheckFolderStructure(const FolderStep& step, std::unique_ptr<clsUsrMgnt>& cUser);
 
 // Tells the user to re-install and ends the program.
 [[noreturn]] void ReportMissingFolder(const FolderStep& step, const std::string& label);
 
-// Deletes everything in "Temp Data" (the folder stays). The first failure stops it with an
-// error box; entries already deleted stay deleted.
+// Deletes everything in "Temp Data" (the folder stays), without force. The first failure of a
+// deletion stops it with an error box; entries already deleted stay deleted. A "Temp Data"
+// that cannot be opened raises NumberedError to the caller.
 void CleanupTempData(const FolderStep& step);
 
 } // namespace velmarin

@@ -162,6 +162,27 @@ TEST_F(PosixFileSystemTest, DeleteFileRemovesReadOnlyFiles) {
     EXPECT_FALSE(fs::exists(root / "folder/file.txt"));
 }
 
+// Without force a file that has no write permission bit is read-only, for root too.
+TEST_F(PosixFileSystemTest, DeletesWithoutForceStopAtReadOnlyFiles) {
+    fs::permissions(root / "folder/file.txt", fs::perms::owner_read | fs::perms::group_read);
+    for (const std::function<void()>& unforced : std::vector<std::function<void()>>{
+             [&] { files.deleteFileUnforced(root / "folder/file.txt"); },
+             [&] {
+                 files.deleteFolder(root / "folder");
+             }}) {
+        try {
+            unforced();
+            FAIL() << "no error raised";
+        } catch (const NumberedError& error) {
+            EXPECT_EQ(error.number(), err::PermissionDenied);
+        }
+        EXPECT_TRUE(fs::exists(root / "folder/file.txt"));
+    }
+    touch(root / "writable");
+    files.deleteFileUnforced(root / "writable");
+    EXPECT_FALSE(fs::exists(root / "writable"));
+}
+
 TEST_F(PosixFileSystemTest, DeleteFolderRemovesEverythingButWhatALinkPointsTo) {
     fs::create_directories(root / "outside");
     touch(root / "outside/kept");

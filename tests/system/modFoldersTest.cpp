@@ -41,10 +41,10 @@ struct InjectingFileSystem : PosixFileSystem {
         created.push_back(path);
         PosixFileSystem::createFolder(path);
     }
-    void deleteFile(const std::string& path) override {
+    void deleteFileUnforced(const std::string& path) override {
         if (undeletable.count(path))
             throw NumberedError::runtime(err::PermissionDenied, "deleteFile");
-        PosixFileSystem::deleteFile(path);
+        PosixFileSystem::deleteFileUnforced(path);
     }
     void deleteFolder(const std::string& path) override {
         if (undeletable.count(path))
@@ -155,17 +155,20 @@ TEST_F(FolderStepTest, PlainFileBlocksAFolderWithoutAWord) {
     EXPECT_THAT(log.lines, ElementsAreArray(fullLog()));
 }
 
-// A blocked "Temp Data" cannot be emptied: the clean-up says so once and start-up goes on.
-TEST_F(FolderStepTest, PlainFileInPlaceOfTempDataIsReportedByTheCleanup) {
+// A "Temp Data" that cannot be opened is no failed deletion: it stops the start, and the
+// caller shows why.
+TEST_F(FolderStepTest, TempDataThatCannotBeOpenedStopsTheStart) {
     fs::create_directories(appData + "/Profiles");
     touch(tempData());
 
-    CheckFolderStructure(step(""), cUser);
-
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Error: 76");
-    EXPECT_EQ(boxes.shown[0].prompt, "Path not found");
-    EXPECT_EQ(log.lines.back(), "Finished cleaning up temp data");
+    try {
+        CheckFolderStructure(step(""), cUser);
+        FAIL() << "no error raised";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), err::PathNotFound);
+    }
+    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_EQ(log.lines.back(), "Starting cleanup");
     EXPECT_TRUE(fs::is_regular_file(tempData()));
 }
 
@@ -270,6 +273,25 @@ TEST_F(FolderStepTest, EntryThatCannotBeDeletedStopsTheCleanupWithAnErrorBox) {
                 ElementsAre("Checking folder structure", "Attempt to set browser emulation",
                             "Check if drive is NTFS", "Starting cleanup", "Variables set",
                             "Delete all temp files", "Finished cleaning up temp data"));
+}
+
+// The clean-up deletes without force: a file without any write permission bit stops it, for
+// root too, and nothing after it is removed.
+TEST_F(FolderStepTest, ReadOnlyFileStopsTheCleanupWithAnErrorBox) {
+    FolderStep folderStep = installed();
+    touch(tempData() + "/kept.comp");
+    fs::permissions(tempData() + "/kept.comp", fs::perms::owner_read);
+    fs::create_directories(tempData() + "/folder");
+
+    CheckFolderStructure(folderStep, cUser);
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Error: 70");
+    EXPECT_EQ(boxes.shown[0].prompt, "Permission denied");
+    EXPECT_TRUE(fs::exists(tempData() + "/kept.comp"));
+    EXPECT_TRUE(fs::exists(tempData() + "/folder"));
+    EXPECT_EQ(log.lines.end()[-2], "Delete all temp files");
+    EXPECT_EQ(log.lines.back(), "Finished cleaning up temp data");
 }
 
 TEST_F(FolderStepTest, FolderThatCannotBeDeletedStopsTheCleanupToo) {

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixFileSystem.h"
 
 #include "codec/NumberedError.h"
+#include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -98,6 +99,33 @@ std::vector<std::string> listEntries(const std::string& folder, bool folders, co
     return names;
 }
 
+// Removes a folder's contents depth first, then the folder; links go without what they point
+// to. A read-only file stops it, as a delete without force stops on the platform.
+void removeTreeUnforced(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        entries.push_back(it->path());
+    if (ec)
+        raiseForFolder(ec.value(), "deleteFolder");
+    for (const fs::path& entry : entries) {
+        struct stat own {};
+        if (::lstat(entry.c_str(), &own) != 0)
+            raiseForFolder(errno, "deleteFolder");
+        if (S_ISDIR(own.st_mode)) {
+            removeTreeUnforced(entry);
+            continue;
+        }
+        if (S_ISREG(own.st_mode) && isReadOnlyMode(own.st_mode))
+            raiseForFolder(EACCES, "deleteFolder");
+        if (::unlink(entry.c_str()) != 0)
+            raiseForFolder(errno, "deleteFolder");
+    }
+    if (::rmdir(folder.c_str()) != 0)
+        raiseForFolder(errno, "deleteFolder");
+}
+
 } // namespace
 
 bool PosixFileSystem::fileExists(const std::string& path) const {
@@ -131,6 +159,13 @@ void PosixFileSystem::deleteFile(const std::string& path) {
         raiseForFile(errno, path, "deleteFile");
 }
 
+void PosixFileSystem::deleteFileUnforced(const std::string& path) {
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) == 0 && S_ISREG(own.st_mode) && isReadOnlyMode(own.st_mode))
+        raiseForFile(EACCES, path, "deleteFile");
+    deleteFile(path);
+}
+
 void PosixFileSystem::deleteFolder(const std::string& path) {
     std::error_code ec;
     fs::file_status own = fs::symlink_status(path, ec);
@@ -146,9 +181,7 @@ void PosixFileSystem::deleteFolder(const std::string& path) {
     }
     if (!fs::is_directory(own))
         raiseForFolder(ENOENT, "deleteFolder");
-    fs::remove_all(path, ec);
-    if (ec)
-        raiseForFolder(ec.value(), "deleteFolder");
+    removeTreeUnforced(path);
 }
 
 std::vector<std::string> PosixFileSystem::listFiles(const std::string& folder) const {

@@ -20,6 +20,8 @@ public:
 
     void createFolder(const std::string& path) override;
     void deleteFile(const std::string& path) override;
+    // A file without any write permission bit is read-only (for root too).
+    void deleteFileUnforced(const std::string& path) override;
     void deleteFolder(const std::string& path) override;
 
     std::vector<std::string> listFiles(const std::string& folder) const override;
