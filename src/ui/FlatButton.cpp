@@ -345,9 +345,9 @@ void FlatButton::resizeLayout() {
     const int pictureTop = twips.toPixels(roundHalfEven((h - pictureHeight) / 2));
 
     const double faceHeight = m_buttonStyle == 1 ? h + 100 : h;
-    // A style other than 2 shows the left border again.
-    const double faceLeft = m_buttonStyle == 2 ? -50 : 0;
-    m_face->setGeometry(twips.toPixels(faceLeft), 0, twips.toPixels(w), twips.toPixels(faceHeight));
+    // Only style 2 moves the face's left; no style sets it back.
+    const int faceLeft = m_buttonStyle == 2 ? twips.toPixels(-50) : m_face->x();
+    m_face->setGeometry(faceLeft, 0, twips.toPixels(w), twips.toPixels(faceHeight));
 
     int pictureLeft = m_image->x();
     if (pictureShown()) {

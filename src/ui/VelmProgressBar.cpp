@@ -88,14 +88,15 @@ int VelmProgressBar::percent() const {
     if (m_max <= 0) {
         return 100;
     }
-    // Value below zero (with a negative Min) would give a negative bar; it shows as empty.
+    // Value below zero (with a negative Min) would give a bar reaching out of the track to the
+    // left; it is held at end 0.
     const double p = std::floor(double(m_value) / double(m_max) * 100.0 + 0.5);
     return static_cast<int>(std::clamp(p, 0.0, 100.0));
 }
 
-int VelmProgressBar::barEnd() const {
+std::optional<int> VelmProgressBar::barEnd() const {
     if (m_value < m_min) {
-        return 0;
+        return std::nullopt;
     }
     const int p = percent();
     const int end = roundHalfEven(double(width() - 1) / 100.0 * p);
@@ -105,8 +106,7 @@ int VelmProgressBar::barEnd() const {
 
 VelmProgressBar::Picture VelmProgressBar::picture() const {
     Picture next;
-    const int end = barEnd();
-    next.barEnd = end > 1 ? end : 0;
+    next.barEnd = barEnd();
     if (m_secondaryUse) {
         next.label = QString::number(m_secondaryVal) + QStringLiteral(" %");
         next.labelBlack = m_secondaryVal > 50;
@@ -153,9 +153,11 @@ void VelmProgressBar::paintEvent(QPaintEvent*) {
     painter.fillRect(0, 0, 1, h, border);
     painter.fillRect(w - 1, 0, 1, h, border);
     painter.fillRect(0, h - 1, w, 1, border);
-    if (shown.barEnd > 1) {
+    if (shown.barEnd && *shown.barEnd != 1) {
+        // A line from 1 to e: going right it leaves out e, going left to 0 it is column 1.
+        const int columns = *shown.barEnd > 1 ? *shown.barEnd - 1 : 1;
         for (int row = 0; row < 7; ++row) {
-            painter.fillRect(1, row + 1, shown.barEnd - 1, 1,
+            painter.fillRect(1, row + 1, columns, 1,
                              toQColor(kBarRows[static_cast<std::size_t>(row)]));
         }
     }

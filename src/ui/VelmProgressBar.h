@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 #include <QWidget>
@@ -43,8 +44,9 @@ public:
 
     // The percentage the bar shows (0 to 100).
     int percent() const;
-    // The bar end e: the bar covers columns 1 to e - 1; 0 while Value is below Min.
-    int barEnd() const;
+    // The bar end e; nothing while Value is below Min (no bar at all). A bar is a line from
+    // column 1 to e without its end point: columns 1 to e - 1, or column 1 alone for e 0.
+    std::optional<int> barEnd() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,7 +54,7 @@ protected:
 
 private:
     struct Picture {
-        int barEnd = 0;
+        std::optional<int> barEnd;
         QString label;
         bool labelBlack = false;
         bool operator==(const Picture&) const = default;

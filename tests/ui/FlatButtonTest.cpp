@@ -279,7 +279,9 @@ TEST_F(FlatButtonTest, FaceShapesStylesAndBackground) {
     EXPECT_TRUE(is(image().pixelColor(99, 15), Hue::White)) << "until the next resize layout";
 
     button->setButtonStyle(0);
-    EXPECT_TRUE(is(image().pixelColor(0, 15), Hue::Black)) << "style 0 shows the left border";
+    EXPECT_TRUE(is(image().pixelColor(0, 15), Hue::White)) << "style 0 leaves the face's left";
+    button->setButtonStyle(1);
+    EXPECT_TRUE(is(image().pixelColor(0, 15), Hue::White)) << "and so does style 1";
 }
 
 TEST_F(FlatButtonTest, CaptionIsShownAsPlainText) {

@@ -112,22 +112,23 @@ constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressBarEnd,
     testing::Values(
-        // (W - 1) / 100 * p, half to even; the bar covers columns 1 to end - 1.
+        // (W - 1) / 100 * p, half to even; the bar covers columns 1 to end - 1, and column 1
+        // alone for end 0 (a line drawn leftwards from 1 to 0).
         BarCase{"HalfRoundsDownToEven", 102, 0, 100, 50, 49},
         BarCase{"HalfRoundsUpToEven", 104, 0, 100, 50, 51},
         BarCase{"OnePercentRoundsToOneRaisedToTwo", 101, 0, 200, 1, 1},
         BarCase{"OnePercentJustAboveHalf", 52, 0, 200, 1, 1},
         BarCase{"OnePercentJustBelowOneAndAHalf", 150, 0, 200, 1, 1},
         BarCase{"OnePercentHalfRoundsToTwo", 151, 0, 200, 1, 1},
-        BarCase{"OnePercentRoundsToZero", 51, 0, 200, 1, 0},
+        BarCase{"OnePercentRoundsToZero", 51, 0, 200, 1, 1},
         BarCase{"TwoPercentRoundingToOneIsNotRaised", 51, 0, 100, 2, 0},
-        BarCase{"ZeroShowsNoBar", 101, 0, 100, 0, 0},
+        BarCase{"ZeroAtMinDrawsEndZero", 101, 0, 100, 0, 1},
         BarCase{"BelowMinShowsNoBar", 101, 0, 100, -1, 0},
         BarCase{"FullMeetsTheRightBorder", 50, 0, 100, 100, 48},
         BarCase{"MaxZeroIsFull", 50, -10, 0, 0, 48},
         BarCase{"MaxNegativeIsFull", 50, -10, -5, -7, 48},
-        BarCase{"NegativeValueAboveMinIsEmpty", 50, -100, 100, -50, 0},
-        BarCase{"LowestValueIsEmptyNotAnOverflow", 50, kLowest, 100, kLowest, 0}),
+        BarCase{"NegativeValueAboveMinIsHeldAtEndZero", 50, -100, 100, -50, 1},
+        BarCase{"LowestValueIsEndZeroNotAnOverflow", 50, kLowest, 100, kLowest, 1}),
     test::ParamName());
 
 TEST_F(ProgressBarTest, SettersKeepMinBelowMaxAndValueAtMostMax) {
