@@ -74,9 +74,10 @@ void frmMainServer::AuthenticateStaff(const std::string& password, PasswordSourc
     frmMainView& view = m_ctx.view;
     if (m_ctx.state.LoginAttempts > kMaxLoginAttempts) {
         view.MsgBox("Max login attempts exceeded", mb::OKOnly | mb::Exclamation, kStaffTitle);
-        view.fmePassword().setVisible(false);
-        // The main server can still be selected and launched.
-        view.cmdLaunchVm().setVisible(true);
+        // A typed password leaves the frame open: its "X" closes it and shows the launch
+        // button. A stored one had no frame, so the launch button comes back at once.
+        if (source == PasswordSource::Stored)
+            view.cmdLaunchVm().setVisible(true);
         return;
     }
     m_ctx.log.WriteLog("Checking staff password");

@@ -212,9 +212,9 @@ TEST_F(frmMainServerTest, AfterThreeRejectionsTheLimitHoldsUntilTheMainServerIsC
 
     view.calls.clear();
     EXPECT_FALSE(typeAndConfirm("right"));
+    // The frame stays as it is: only its "X" or the start of a check hides it.
     EXPECT_THAT(view.calls, ElementsAre("txtPassword.Text=right",
-                                        "MsgBox[Staff Server] Max login attempts exceeded",
-                                        "fmePassword.Visible=False", "cmdLaunchVm.Visible=True"));
+                                        "MsgBox[Staff Server] Max login attempts exceeded"));
     EXPECT_EQ(requestsFor("/staff/client/beta/auth.vmd"), 3u);
     EXPECT_FALSE(logged(log, "Staff password accepted"));
 
