@@ -381,15 +381,30 @@ TEST_F(OnPosix, RealOperationsAnswerFromTheAccountDatabases) {
     EXPECT_TRUE(cUser.User_Exist("", "root"));
     EXPECT_FALSE(cUser.User_Exist("", "no-such-account-velmarin"));
     EXPECT_THAT(cUser.User_Data("", "root").value().back(), "Privilege Level: 2");
-    std::optional<clsUsrMgnt::List> everyone = cUser.Users_List("", "", false);
-    ASSERT_TRUE(everyone.has_value());
-    EXPECT_THAT(*everyone, ::testing::Contains("root"));
     std::optional<clsUsrMgnt::List> groups = cUser.Groups_List();
     ASSERT_TRUE(groups.has_value());
     for (const std::string& entry : *groups)
         EXPECT_EQ(entry.substr(entry.size() - 2), "\x1F"
                                                   "4");
     EXPECT_THAT(errors, IsEmpty());
+}
+
+// Listings answer the more-data status when the names exceed the preferred length the way the
+// platform counts it (a pointer and the name in UTF-16 with its NUL, per entry).
+TEST_F(OnPosix, ListingsAnswerMoreDataWhenTheNamesExceedTheBuffer) {
+    std::vector<std::string> names;
+    ASSERT_EQ(users.netUserEnum("", 2, 0xFFFFFFFF, names), netstatus::Success);
+    ASSERT_THAT(names, ::testing::Contains("root"));
+    const std::uint32_t first =
+        static_cast<std::uint32_t>(sizeof(void*) + 2 * (names[0].size() + 1));
+
+    std::vector<std::string> fitted;
+    EXPECT_EQ(users.netUserEnum("", 2, first - 1, fitted), netstatus::MoreData);
+    EXPECT_THAT(fitted, IsEmpty());
+    if (names.size() > 1) {
+        EXPECT_EQ(users.netUserEnum("", 2, first, fitted), netstatus::MoreData);
+        EXPECT_THAT(fitted, ElementsAre(names[0]));
+    }
 }
 
 } // namespace

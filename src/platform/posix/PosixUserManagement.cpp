@@ -32,6 +32,22 @@ void requireLocal(const std::string& machine, const char* call) {
         notSupported(call);
 }
 
+// The entries that fit into `preferredMaxLength` bytes as the platform's listings count them:
+// a pointer per entry and its name in UTF-16 with the terminating NUL. MoreData when not all
+// of them fit (the names that fit are kept), as the platform answers.
+std::uint32_t fitToPreferredLength(std::vector<std::string>& names,
+                                   std::uint32_t preferredMaxLength) {
+    std::uint64_t used = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        used += sizeof(void*) + 2 * (names[i].size() + 1);
+        if (used > preferredMaxLength) {
+            names.resize(i);
+            return netstatus::MoreData;
+        }
+    }
+    return netstatus::Success;
+}
+
 constexpr std::uint32_t kPrivilegeUser = 1;
 constexpr std::uint32_t kPrivilegeAdmin = 2;
 
@@ -72,14 +88,16 @@ std::uint32_t PosixUserManagement::netUserSetFlags(const std::string&, const std
 }
 
 std::uint32_t PosixUserManagement::netUserEnum(const std::string& machine, std::uint32_t,
-                                               std::uint32_t, std::vector<std::string>& names) {
+                                               std::uint32_t preferredMaxLength,
+                                               std::vector<std::string>& names) {
     requireLocal(machine, "NetUserEnum");
     names = accounts::allUserNames();
-    return netstatus::Success;
+    return fitToPreferredLength(names, preferredMaxLength);
 }
 
 std::uint32_t PosixUserManagement::netLocalGroupGetMembers(const std::string& machine,
-                                                           const std::string& group, std::uint32_t,
+                                                           const std::string& group,
+                                                           std::uint32_t preferredMaxLength,
                                                            std::vector<std::string>& names) {
     requireLocal(machine, "NetLocalGroupGetMembers");
     std::optional<accounts::Group> found = accounts::groupByName(group);
@@ -89,18 +107,19 @@ std::uint32_t PosixUserManagement::netLocalGroupGetMembers(const std::string& ma
     names.clear();
     for (const std::string& member : found->members)
         names.push_back(domain + "\\" + member);
-    return netstatus::Success;
+    return fitToPreferredLength(names, preferredMaxLength);
 }
 
 std::uint32_t PosixUserManagement::netGroupGetUsers(const std::string& machine,
-                                                    const std::string& group, std::uint32_t,
+                                                    const std::string& group,
+                                                    std::uint32_t preferredMaxLength,
                                                     std::vector<std::string>& names) {
     requireLocal(machine, "NetGroupGetUsers");
     std::optional<accounts::Group> found = accounts::groupByName(group);
     if (!found)
         return netstatus::GroupNotFound;
     names = found->members;
-    return netstatus::Success;
+    return fitToPreferredLength(names, preferredMaxLength);
 }
 
 std::uint32_t PosixUserManagement::netGroupAdd(const std::string&, const std::string&,
