@@ -3,7 +3,7 @@
 #include "platform/posix/PosixInstanceLock.h"
 #include "platform/posix/PosixPause.h"
 #include "platform/posix/PosixProcessInfo.h"
-#include "platform/posix/PosixShell.h"
+#include "platform/posix/PosixProgramStarter.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -22,14 +22,15 @@ int main(int argc, char** argv) {
     PosixProcessInfo process(
         {VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, VELMARIN_VERSION_PATCH});
     PosixPause pause;
-    PosixShell shell;
+    PosixProgramStarter starter;
     PosixClock clock;
     ExePatcher patcher({[](const std::string& executablePath) {
                             return std::make_unique<PosixInstanceLock>(executablePath);
                         },
-                        pause, shell, clock},
+                        pause, starter, clock},
                        process.installPath(),
                        launcherRestartParameters(std::getenv(kUnattendedVariable)));
+    patcher.setHealthWait(healthWaitFromEnvironment(std::getenv(kHealthWaitVariable)));
     const int status = patcher.run(argument);
     if (status != 0)
         std::cerr << "ExePatcher: " << patcher.failureReason() << std::endl;

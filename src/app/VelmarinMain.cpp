@@ -4,6 +4,7 @@
 #include "patcher/ExePatcher.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFolders.h"
+#include "platform/posix/PosixHealthMark.h"
 #include "platform/posix/PosixInstanceLock.h"
 #include "platform/posix/PosixPause.h"
 #include "platform/posix/PosixProcessInfo.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     PosixProcesses processes;
     PosixClock clock;
     PosixFolders folders;
+    // Marked once the load sequence has finished: ExePatcher.exe waits for it after a
+    // self-update.
+    PosixHealthMark health;
 
     // Read at start so that a broken override stops the launcher before it touches anything.
     Deployment deployment;
@@ -100,7 +104,10 @@ int main(int argc, char** argv) {
         UnattendedView view(std::cerr, exit, pause, staffPasswordFromEnvironment());
         std::optional<frmMainStartup> window;
         modMain entry({process, instance, settings, profiles, processes, clock, view, exit}, texts,
-                      [&window] { window->Form_Load(); });
+                      [&window, &health] {
+                          window->Form_Load();
+                          health.markHealthy();
+                      });
         LauncherWiring wiring(
             {view, state, texts, deployment, entry, profiles, settings, pause, exit, process});
         window.emplace(view, state, texts,
@@ -128,9 +135,10 @@ int main(int argc, char** argv) {
     frmMain view(new PatchNotesBrowser(pageTransfer));
     std::optional<frmMainStartup> window;
     modMain entry({process, instance, settings, profiles, processes, clock, view, exit}, texts,
-                  [&window, &view] {
+                  [&window, &view, &health] {
                       window->Form_Load();
                       view.show();
+                      health.markHealthy();
                   });
     LauncherWiring wiring(
         {view, state, texts, deployment, entry, profiles, settings, pause, exit, process},

@@ -1,6 +1,10 @@
 #include "patcher/ExePatcher.h"
 
+#include "platform/HealthMark.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -35,10 +39,34 @@ fs::perms executable(fs::perms model) {
     return bits;
 }
 
+std::string durationText(int milliseconds) {
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " seconds"
+                                    : std::to_string(milliseconds) + " ms";
+}
+
 } // namespace
+
+std::string previousCopyPath(const std::string& target) {
+    return target + ".previous";
+}
+
+std::string healthMarkPath(const std::string& target) {
+    return target + ".healthy";
+}
 
 std::string launcherRestartParameters(const char* unattendedValue) {
     return unattendedValue && std::string_view(unattendedValue) == "1" ? "--unattended" : "";
+}
+
+int healthWaitFromEnvironment(const char* value) {
+    if (!value || !*value || std::string_view(value).size() > 5 ||
+        !std::all_of(value, value + std::strlen(value),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return ExePatcher::kHealthWaitMs;
+    const int milliseconds = std::atoi(value);
+    return milliseconds >= 1 && milliseconds <= ExePatcher::kHealthWaitMs
+               ? milliseconds
+               : ExePatcher::kHealthWaitMs;
 }
 
 ExePatcher::ExePatcher(ExePatcherPorts ports, std::string installPath,
@@ -76,23 +104,76 @@ std::string ExePatcher::replace(const std::string& source, const std::string& ta
         fs::permissions(temporary, executable(old == fs::perms::unknown ? fs::perms(0755) : old),
                         ec);
     }
-    for (int attempt = 1; !ec; ++attempt) {
+    std::string problem = ec ? ec.message() : renameRetried(temporary, target);
+    if (!problem.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return "cannot put " + source + " in place of " + target + ": " + problem;
+    }
+    return {};
+}
+
+std::string ExePatcher::renameRetried(const std::string& from, const std::string& to) const {
+    std::error_code ec;
+    for (int attempt = 1;; ++attempt) {
         if (m_ports.rename)
-            m_ports.rename(temporary, target, ec);
+            m_ports.rename(from, to, ec);
         else
-            fs::rename(temporary, target, ec);
-        if (!ec || attempt == kRenameAttempts)
-            break;
+            fs::rename(from, to, ec);
+        if (!ec)
+            return {};
+        if (attempt == kRenameAttempts)
+            return ec.message();
         log("Rename failed (" + ec.message() + "), trying again");
         ec.clear();
         m_ports.pause.pause(kWaitStepMs);
     }
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return "cannot put " + source + " in place of " + target + ": " + ec.message();
+}
+
+std::string ExePatcher::healthCheck(const std::string& target) {
+    const std::string mark = healthMarkPath(target);
+    std::error_code ec;
+    fs::remove(mark, ec);
+    log("Starting " + target + (m_restartParameters.empty() ? "" : " " + m_restartParameters));
+    std::unique_ptr<WatchedProgram> program = m_ports.starter.start(
+        target, m_restartParameters, m_installPath, {{kHealthMarkVariable, mark}});
+    if (!program)
+        return "the new launcher could not be started";
+    const auto marked = [&] {
+        return fs::exists(mark, ec);
+    };
+    for (int waited = 0; !marked(); waited += kWaitStepMs) {
+        if (const std::optional<std::string> how = program->ended()) {
+            // It may have marked itself just before it ended.
+            if (marked())
+                break;
+            return "the new launcher ended before its health mark (" + *how + ")";
+        }
+        if (waited >= m_healthWaitMs) {
+            program->end();
+            return "the new launcher gave no health mark within " + durationText(m_healthWaitMs) +
+                   " and was ended";
+        }
+        m_ports.pause.pause(kWaitStepMs);
     }
+    fs::remove(mark, ec);
     return {};
+}
+
+int ExePatcher::startAndFail(const std::string& target, const std::string& reason) {
+    log("Starting " + target + (m_restartParameters.empty() ? "" : " " + m_restartParameters));
+    if (!m_ports.starter.start(target, m_restartParameters, m_installPath, {}))
+        log("The launcher could not be started");
+    return fail(reason);
+}
+
+int ExePatcher::restorePrevious(const std::string& target, const std::string& reason) {
+    log(reason);
+    const std::string previous = previousCopyPath(target);
+    if (const std::string problem = renameRetried(previous, target); !problem.empty())
+        return fail(reason + "; the previous launcher could not be put back: " + problem);
+    log("Restored the previous launcher");
+    return startAndFail(target, reason + "; the previous launcher is back");
 }
 
 int ExePatcher::run(const std::string& argument) {
@@ -118,16 +199,33 @@ int ExePatcher::run(const std::string& argument) {
         m_ports.pause.pause(kWaitStepMs);
     }
 
-    log("Replacing " + target + " with " + newFile);
-    if (const std::string problem = replace(newFile, target); !problem.empty())
-        return fail(problem);
+    // The copy that comes back if the new launcher does not; made before anything changes,
+    // so a failure here leaves the launcher as it was.
+    const std::string previous = previousCopyPath(target);
+    fs::copy_file(target, previous, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        const fs::perms bits = fs::status(target, ec).permissions();
+        if (!ec)
+            fs::permissions(previous, bits, ec);
+    }
+    std::string problem = ec ? "cannot keep a copy of " + target + ": " + ec.message() : "";
+    if (problem.empty()) {
+        log("Replacing " + target + " with " + newFile);
+        problem = replace(newFile, target);
+    }
+    // Released first: whichever launcher starts next must find its instance lock free.
+    lock.reset();
+    if (!problem.empty()) {
+        fs::remove(previous, ec);
+        return startAndFail(target, problem);
+    }
     log("Replaced");
 
-    // Released first: the restarted launcher must find its instance lock free.
-    lock.reset();
-    log("Starting " + target + (m_restartParameters.empty() ? "" : " " + m_restartParameters));
-    if (!m_ports.shell.open(target, m_restartParameters, m_installPath))
-        return fail("the new launcher is in place but could not be started");
+    problem = healthCheck(target);
+    if (!problem.empty())
+        return restorePrevious(target, problem);
+    fs::remove(previous, ec);
+    log("The new launcher is healthy");
     log("Done");
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "update/EngineSteps.h"
 
+#include "codec/IniClass.h"
+#include "codec/ManifestRules.h"
+#include "update/LauncherHandOff.h"
 #include "update/Patcher.h"
 #include "update/Probes.h"
 
@@ -38,6 +41,9 @@ bool EngineSteps::MapIsCurrent(const std::string&) {
 }
 
 void EngineSteps::PatchItem(std::string& name, const std::string& target, bool compressed) {
+    if (name == manifest::kLauncherName && m_ctx.state.Manifest &&
+        !LauncherHandOffAllowed(m_ctx, m_ctx.state.Manifest->KeyData(name, manifest::kVersion)))
+        return;
     velmarin::PatchItem(m_ctx, name, target, compressed);
 }
 

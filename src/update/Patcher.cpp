@@ -7,6 +7,7 @@
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
 #include "update/GameClient.h"
+#include "update/LauncherHandOff.h"
 #include "update/UpdateText.h"
 
 #include <cmath>
@@ -154,6 +155,8 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
         // The running launcher cannot replace itself: the patcher does once it has ended.
         ctx.view.MsgBox("Patch downloaded, Velmarin needs to restart for it to take effect.",
                         mb::Information, "Velmarin needs to restart");
+        if (ctx.state.Manifest)
+            RememberLauncherHandOff(ctx, ctx.state.Manifest->KeyData(base, manifest::kVersion));
         ctx.shell.open(joinPath(install, "ExePatcher.exe"), download + "|" + base, install);
         ctx.exit.endProgram(0);
     }

@@ -1,5 +1,6 @@
 #include "patcher/ExePatcher.h"
 
+#include "platform/HealthMark.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 
@@ -28,16 +29,59 @@ struct FakePause : Pause {
     void pause(int milliseconds) override { total += milliseconds; }
 };
 
-struct FakeShell : Shell {
-    bool result = true;
-    std::vector<std::string> opened;
-    std::function<void()> onOpen;
-    bool open(const std::string& file, const std::string& parameters,
-              const std::string& workingFolder) override {
-        opened.push_back(file + " (" + parameters + ") in " + workingFolder);
-        if (onOpen)
-            onOpen();
-        return result;
+// How a started launcher behaves, counted in the patcher's looks at it: it marks itself
+// healthy after `markAfter` looks, ends after `endAfter` looks as `how`; -1 never.
+struct Behaviour {
+    int markAfter = 0;
+    int endAfter = -1;
+    std::string how = "exit status 0";
+};
+
+struct FakeStarter;
+
+struct FakeProgram : WatchedProgram {
+    Behaviour behaviour;
+    std::string mark;
+    bool& endedByPatcher;
+    int looks = 0;
+    FakeProgram(Behaviour b, std::string markPath, bool& ended)
+        : behaviour(std::move(b)), mark(std::move(markPath)), endedByPatcher(ended) {}
+    std::optional<std::string> ended() override {
+        ++looks;
+        if (behaviour.markAfter >= 0 && looks > behaviour.markAfter && !mark.empty())
+            test::writeBytes(mark, "1");
+        if (behaviour.endAfter >= 0 && looks > behaviour.endAfter)
+            return behaviour.how;
+        return std::nullopt;
+    }
+    void end() override { endedByPatcher = true; }
+};
+
+// Starts fake programs: the first start behaves as `newLauncher`, later ones are healthy.
+// Each start is recorded as "file (parameters) in folder", with the variables it adds.
+struct FakeStarter : ProgramStarter {
+    bool startsNewLauncher = true;
+    Behaviour newLauncher;
+    bool endedByPatcher = false;
+    std::vector<std::string> started;
+    std::function<void()> onStart;
+    std::unique_ptr<WatchedProgram> start(const std::string& file, const std::string& parameters,
+                                          const std::string& workingFolder,
+                                          const Environment& environment) override {
+        std::string entry = file + " (" + parameters + ") in " + workingFolder;
+        std::string mark;
+        for (const auto& [name, value] : environment) {
+            entry += " " + name + "=" + value;
+            if (name == kHealthMarkVariable)
+                mark = value;
+        }
+        started.push_back(entry);
+        if (onStart)
+            onStart();
+        if (started.size() == 1 && !startsNewLauncher)
+            return nullptr;
+        return std::make_unique<FakeProgram>(started.size() == 1 ? newLauncher : Behaviour{}, mark,
+                                             endedByPatcher);
     }
 };
 
@@ -54,7 +98,7 @@ protected:
     std::string launcher = root.path("install/Velmarin.exe");
     std::string newFile = root.write("temp/Velmarin.exe", "new launcher");
     FakePause pause;
-    FakeShell shell;
+    FakeStarter starter;
     FixedClock clock;
     int heldLooks = 0;
     bool released = false;
@@ -74,7 +118,7 @@ protected:
                  lockedPaths.push_back(path);
                  return std::make_unique<FakeLock>(heldLooks, released);
              },
-             pause, shell, clock,
+             pause, starter, clock,
              [this](const std::string& from, const std::string& to, std::error_code& ec) {
                  if (failingRenames-- > 0)
                      ec = std::make_error_code(std::errc::text_file_busy);
@@ -84,33 +128,59 @@ protected:
             install, std::move(restartParameters));
     }
     std::string log() const { return root.read("install/ExePatcher.txt"); }
+    // The start of the new launcher, asked for its health mark.
+    std::string newLauncherStart(const std::string& parameters = "") const {
+        return launcher + " (" + parameters + ") in " + install + " " + kHealthMarkVariable + "=" +
+               healthMarkPath(launcher);
+    }
+    std::string plainStart(const std::string& parameters = "") const {
+        return launcher + " (" + parameters + ") in " + install;
+    }
 };
 
-TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndStartsItAgain) {
+TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndKeepsTheHealthyNewOne) {
     heldLooks = 3;
     bool releasedBeforeStart = false;
-    shell.onOpen = [&] {
+    bool previousKeptMeanwhile = false;
+    starter.onStart = [&] {
         releasedBeforeStart = released;
+        previousKeptMeanwhile =
+            root.read("install/Velmarin.exe.previous") == "old launcher" &&
+            fs::status(previousCopyPath(launcher)).permissions() == fs::perms(0754);
     };
+    starter.newLauncher = {.markAfter = 2};
     ExePatcher p = patcher();
     ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
 
     EXPECT_EQ(lockedPaths, std::vector<std::string>{launcher});
-    EXPECT_EQ(pause.total, 3 * ExePatcher::kWaitStepMs);
+    EXPECT_EQ(pause.total, 6 * ExePatcher::kWaitStepMs) << "three at the lock, three for the mark";
     EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
     EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0755)) << "read bits gain execute";
     EXPECT_FALSE(fs::exists(launcher + ".patching"));
     EXPECT_TRUE(releasedBeforeStart) << "the restarted launcher must find its lock free";
-    EXPECT_EQ(shell.opened, std::vector<std::string>{launcher + " () in " + install});
+    EXPECT_TRUE(previousKeptMeanwhile);
+    EXPECT_FALSE(fs::exists(previousCopyPath(launcher))) << "gone once the new one is healthy";
+    EXPECT_FALSE(fs::exists(healthMarkPath(launcher)));
+    EXPECT_EQ(starter.started, std::vector<std::string>{newLauncherStart()});
+    EXPECT_FALSE(starter.endedByPatcher);
     EXPECT_THAT(log(), testing::StartsWith("[12/12/2026 14:00:00] Started with \"" + newFile +
                                            "|Velmarin.exe\"\r\n"));
-    EXPECT_THAT(log(), testing::EndsWith("] Done\r\n"));
+    EXPECT_THAT(log(), testing::EndsWith("] The new launcher is healthy\r\n[12/12/2026 "
+                                         "14:00:00] Done\r\n"));
+}
+
+TEST_F(ExePatcherTest, ANewLauncherThatMarksItselfAndEndsAtOnceIsHealthy) {
+    starter.newLauncher = {.markAfter = 0, .endAfter = 0};
+    ExePatcher p = patcher();
+    ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
+    EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
+    EXPECT_EQ(starter.started.size(), 1u);
 }
 
 TEST_F(ExePatcherTest, RestartsAnUnattendedLauncherUnattended) {
     ExePatcher p = patcher(launcherRestartParameters("1"));
     ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
-    EXPECT_EQ(shell.opened, std::vector<std::string>{launcher + " (--unattended) in " + install});
+    EXPECT_EQ(starter.started, std::vector<std::string>{newLauncherStart("--unattended")});
     EXPECT_THAT(log(), HasSubstr("] Starting " + launcher + " --unattended\r\n"));
 }
 
@@ -120,6 +190,15 @@ TEST_F(ExePatcherTest, OnlyTheMarkOneMeansUnattended) {
         EXPECT_EQ(launcherRestartParameters(other), "") << '"' << other << '"';
 }
 
+TEST_F(ExePatcherTest, HealthWaitFromTheEnvironmentIsAWholeNumberUpToTheDefault) {
+    EXPECT_EQ(healthWaitFromEnvironment("500"), 500);
+    EXPECT_EQ(healthWaitFromEnvironment("30000"), 30000);
+    for (const char* other :
+         {static_cast<const char*>(nullptr), "", "0", "30001", "-5", "5s", " 5", "99999999999"})
+        EXPECT_EQ(healthWaitFromEnvironment(other), ExePatcher::kHealthWaitMs)
+            << (other ? other : "(unset)");
+}
+
 TEST_F(ExePatcherTest, GivesUpAfterThirtySecondsAndKeepsTheOldLauncher) {
     heldLooks = 1000000;
     ExePatcher p = patcher();
@@ -127,17 +206,29 @@ TEST_F(ExePatcherTest, GivesUpAfterThirtySecondsAndKeepsTheOldLauncher) {
     EXPECT_THAT(p.failureReason(), HasSubstr("still runs after 30 seconds"));
     EXPECT_EQ(pause.total, ExePatcher::kWaitLimitMs);
     EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
-    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_TRUE(starter.started.empty()) << "the old launcher still runs";
     EXPECT_THAT(log(), HasSubstr("] FAILED: " + launcher + " still runs"));
 }
 
-TEST_F(ExePatcherTest, FailedCopyKeepsTheOldLauncher) {
+// A replacement that fails leaves the old launcher whole, and the player is not left without
+// one: it is started again.
+TEST_F(ExePatcherTest, FailedCopyKeepsAndStartsTheOldLauncher) {
     root.write("install/Velmarin.exe.patching/blocker", "a folder where the copy would go");
     ExePatcher p = patcher();
     EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
     EXPECT_THAT(p.failureReason(), HasSubstr("cannot put " + newFile + " in place of"));
     EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
-    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_FALSE(fs::exists(previousCopyPath(launcher)));
+    EXPECT_EQ(starter.started, std::vector<std::string>{plainStart()});
+}
+
+TEST_F(ExePatcherTest, NoCopyOfTheOldLauncherMeansNoReplacement) {
+    root.write("install/Velmarin.exe.previous/blocker", "a folder where the copy would go");
+    ExePatcher p = patcher();
+    EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
+    EXPECT_THAT(p.failureReason(), HasSubstr("cannot keep a copy of " + launcher));
+    EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
+    EXPECT_EQ(starter.started, std::vector<std::string>{plainStart()});
 }
 
 TEST_F(ExePatcherTest, RetriesARenameThatFailsForAMoment) {
@@ -145,7 +236,7 @@ TEST_F(ExePatcherTest, RetriesARenameThatFailsForAMoment) {
     ExePatcher p = patcher();
     ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
     EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
-    EXPECT_EQ(pause.total, 2 * ExePatcher::kWaitStepMs);
+    EXPECT_EQ(pause.total, (2 + 1) * ExePatcher::kWaitStepMs) << "two renames, one mark";
     EXPECT_THAT(log(), HasSubstr("] Rename failed ("));
 }
 
@@ -157,16 +248,72 @@ TEST_F(ExePatcherTest, RenameThatKeepsFailingLeavesTheOldLauncher) {
     EXPECT_EQ(pause.total, (ExePatcher::kRenameAttempts - 1) * ExePatcher::kWaitStepMs);
     EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
     EXPECT_FALSE(fs::exists(launcher + ".patching"));
-    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_EQ(starter.started, std::vector<std::string>{plainStart()});
 }
 
-TEST_F(ExePatcherTest, FailedRestartIsReportedWithTheNewLauncherInPlace) {
-    shell.result = false;
-    ExePatcher p = patcher();
-    EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
-    EXPECT_THAT(p.failureReason(), HasSubstr("could not be started"));
-    EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
+struct BadNewLauncher {
+    std::string name;
+    bool starts;
+    Behaviour behaviour;
+    std::string reason;
+    int pausedMs;
+};
+void PrintTo(const BadNewLauncher& row, std::ostream* os) {
+    *os << row.name;
 }
+
+class ExePatcherBadNewLauncherTest : public ExePatcherTest,
+                                     public testing::WithParamInterface<BadNewLauncher> {};
+
+// Whatever way the new launcher fails before its mark, the previous one is back in its place
+// with its own bits, started in the mode the launcher ran in, and nothing else is left.
+TEST_P(ExePatcherBadNewLauncherTest, PutsThePreviousLauncherBackAndStartsIt) {
+    const BadNewLauncher& row = GetParam();
+    starter.startsNewLauncher = row.starts;
+    starter.newLauncher = row.behaviour;
+    ExePatcher p = patcher("--unattended");
+    p.setHealthWait(1000);
+    EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
+
+    EXPECT_EQ(p.failureReason(), row.reason + "; the previous launcher is back");
+    EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
+    EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0754));
+    EXPECT_FALSE(fs::exists(previousCopyPath(launcher)));
+    EXPECT_EQ(starter.started, (std::vector<std::string>{newLauncherStart("--unattended"),
+                                                         plainStart("--unattended")}));
+    EXPECT_EQ(starter.endedByPatcher, row.behaviour.endAfter < 0 && row.starts);
+    EXPECT_EQ(pause.total, row.pausedMs);
+    EXPECT_THAT(log(), HasSubstr("] " + row.reason + "\r\n"));
+    EXPECT_THAT(log(), HasSubstr("] Restored the previous launcher\r\n"));
+    EXPECT_THAT(log(), testing::EndsWith("] FAILED: " + row.reason +
+                                         "; the previous launcher is back\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ExePatcherBadNewLauncherTest,
+    testing::Values(
+        BadNewLauncher{"CrashesAtStart",
+                       true,
+                       {-1, 0, "signal 11"},
+                       "the new launcher ended before its health mark (signal 11)",
+                       0},
+        BadNewLauncher{"ExitsWithOne",
+                       true,
+                       {-1, 3, "exit status 1"},
+                       "the new launcher ended before its health mark (exit status 1)",
+                       3 * ExePatcher::kWaitStepMs},
+        BadNewLauncher{"EndsWellButUnmarked",
+                       true,
+                       {-1, 1, "exit status 0"},
+                       "the new launcher ended before its health mark (exit status 0)",
+                       ExePatcher::kWaitStepMs},
+        BadNewLauncher{"HangsBeforeItsMark",
+                       true,
+                       {-1, -1, ""},
+                       "the new launcher gave no health mark within 1 seconds and was ended",
+                       1000},
+        BadNewLauncher{"CannotBeStarted", false, {}, "the new launcher could not be started", 0}),
+    test::ParamName());
 
 struct BadArgument {
     std::string name;

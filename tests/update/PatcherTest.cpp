@@ -403,7 +403,8 @@ struct HandOffRow {
     std::string name;
     std::string title;
     std::string prompt;
-    std::string opened; // {install}, {temp} stand for the folders
+    std::string opened;                  // {install}, {temp} stand for the folders
+    std::vector<std::string> remembered; // settings saved before the hand-off
     friend std::ostream& operator<<(std::ostream& out, const HandOffRow& row) {
         return out << row.name;
     }
@@ -416,7 +417,10 @@ TEST_P(HandOff, OpensTheNewFileAndEnds) {
         GetParam().name == "Launcher" ? "Velmarin.exe" : "Velmarin(Install).exe";
     publish(name, name, "new program");
     mirror(0);
+    t.state.Manifest = std::make_shared<IniClass>();
+    t.state.Manifest->WriteKey(name, "Version", "1.1.0");
     EXPECT_THROW(patch(name, t.install.path(name)), ProgramEnded);
+    EXPECT_EQ(t.settings.saved, GetParam().remembered);
 
     EXPECT_THAT(titles(), ElementsAre(GetParam().title));
     EXPECT_EQ(t.view.boxes[0].prompt, GetParam().prompt);
@@ -431,13 +435,17 @@ TEST_P(HandOff, OpensTheNewFileAndEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, HandOff,
     testing::Values(
-        HandOffRow{"Launcher", "Velmarin needs to restart",
+        HandOffRow{"Launcher",
+                   "Velmarin needs to restart",
                    "Patch downloaded, Velmarin needs to restart for it to take effect.",
-                   "{install}/ExePatcher.exe|{temp}/Velmarin.exe|Velmarin.exe|{install}"},
-        HandOffRow{"Installer", "Velmarin Update",
+                   "{install}/ExePatcher.exe|{temp}/Velmarin.exe|Velmarin.exe|{install}",
+                   {"Velmarin|Settings|LauncherHandOff|1.1.0"}},
+        HandOffRow{"Installer",
+                   "Velmarin Update",
                    "Update downloaded, You will need to install this update manually. Simply "
                    "install over the top of your existing Velmarin installation.",
-                   "{temp}/Velmarin(Install).exe||{install}"}),
+                   "{temp}/Velmarin(Install).exe||{install}",
+                   {}}),
     test::ParamName{});
 
 struct UnsafeRow {
