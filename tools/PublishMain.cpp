@@ -1,12 +1,9 @@
-#include "codec/ManifestRules.h"
 #include "codec/NumberedError.h"
 #include "platform/posix/PosixProfileStrings.h"
 #include "publish/Publisher.h"
 #include "startup/Deployment.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -75,11 +72,10 @@ int main(int argc, char** argv) {
             return report(result.problems);
         }
         if (*decode) {
-            std::ifstream in(updateFile, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            std::cout << manifest::DecodeUpdateFile(text.str(), deployment.UpdateKey) << "\n";
-            return 0;
+            const publish::DecodeResult result = publish::decode(updateFile, deployment);
+            if (result.ok())
+                std::cout << result.manifest << "\n";
+            return report(result.problems);
         }
         const publish::VerifyResult result = publish::verify(root, deployment);
         if (result.ok())

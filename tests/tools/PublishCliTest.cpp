@@ -1,8 +1,11 @@
 #include "ReleaseFixture.h"
 #include "codec/IniClass.h"
+#include "codec/ManifestRules.h"
+#include "support/ParamName.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -66,15 +69,93 @@ TEST_F(PublishCliTest, BuildDecodeAndVerifyWithADeploymentFile) {
     EXPECT_THAT(withBuiltInKey.errors, HasSubstr("wrong UpdateKey?"));
 }
 
-TEST_F(PublishCliTest, RefusedReleaseExitsNonZeroWithTheReason) {
-    fixture.remove("Icons.ini");
-    fixture.writeDescription();
-    const ToolRun built = run({"build", "--release", fixture.release, "--description",
-                               fixture.description, "--out", fixture.out});
-    EXPECT_EQ(built.status, 1);
-    EXPECT_THAT(built.errors, HasSubstr("velmarin-publish: the manifest would hold 10 sections"));
-    EXPECT_FALSE(std::filesystem::exists(fixture.out));
+// What a release manager meets at the command line: each case's exit status and the line
+// that tells why.
+struct CliCase {
+    std::string name;
+    // Prepares the fixture and gives the arguments.
+    std::function<std::vector<std::string>(test::ReleaseFixture&)> arguments;
+    int status;
+    std::string output; // expected in standard output (status 0) or standard error
+    friend void PrintTo(const CliCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class PublishCliCases : public PublishCliTest, public testing::WithParamInterface<CliCase> {};
+
+TEST_P(PublishCliCases, ExitWithTheirStatusAndSayWhy) {
+    const ToolRun ran = run(GetParam().arguments(fixture));
+    EXPECT_EQ(ran.status, GetParam().status) << ran.errors;
+    EXPECT_THAT(GetParam().status == 0 ? ran.out : ran.errors, HasSubstr(GetParam().output));
+    if (GetParam().status != 0) {
+        EXPECT_EQ(ran.out, "") << "nothing printed as if it were a result";
+    }
 }
+
+std::vector<std::string> buildArguments(test::ReleaseFixture& f) {
+    f.writeDescription();
+    return {"build", "--release", f.release, "--description", f.description, "--out", f.out};
+}
+
+// An update file of eleven sections enciphered with a key the tool is not given.
+std::string foreignUpdateFile(test::ReleaseFixture& f) {
+    std::string text;
+    for (int i = 0; i < 11; ++i)
+        text += "[S" + std::to_string(i) + "]\r\n";
+    return f.root.write("Update.ini", manifest::EncodeUpdateFile(text, "another key"));
+}
+
+std::vector<std::string> withDeployment(test::ReleaseFixture& f, const std::string& text,
+                                        std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--deployment", f.root.write("deployment.ini", text)});
+    return arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PublishCliCases,
+    testing::Values(
+        CliCase{"FirstReleaseOfFewComponentsIsPadded",
+                [](auto& f) {
+                    for (const char* s : {"Icons.ini", "Settings.ini", "VoduzuzeZaru002.vmd"})
+                        f.remove(s);
+                    return buildArguments(f);
+                },
+                0, "the manifest is padded with 3 sections that no check reads"},
+        CliCase{"RefusedReleaseNamesTheLine",
+                [](auto& f) {
+                    f.set("Icons.ini", "Destination=%INSTALLPATH%\\Data\nCompressed=true\n"
+                                       "[Extra.ini\n");
+                    return buildArguments(f);
+                },
+                1, "velmarin-publish: line 29: the section header [Extra.ini has no closing"},
+        CliCase{"DecodeWithAnotherKey",
+                [](auto& f) {
+                    return std::vector<std::string>{"decode", foreignUpdateFile(f)};
+                },
+                1, "velmarin-publish: Update.ini decodes to 0 sections, not to a manifest"},
+        CliCase{"DecodeOfTextThatIsNoUpdateFile",
+                [](auto& f) {
+                    f.writeDescription();
+                    return std::vector<std::string>{"decode", f.description};
+                },
+                1, "release.ini decodes to 0 sections, not to a manifest"},
+        CliCase{"VerifyWithAnotherKey",
+                [](auto& f) {
+                    foreignUpdateFile(f);
+                    f.root.write("check.dat", "Pass");
+                    return std::vector<std::string>{"verify", f.root.path()};
+                },
+                1, "wrong UpdateKey?"},
+        CliCase{
+            "DeploymentWithoutItsSection",
+            [](auto& f) { return withDeployment(f, "[Deploy]\nUpdateKey=k\n", buildArguments(f)); },
+            1, "deployment.ini: the file has no [Deployment] section"},
+        CliCase{"DeploymentWithAnUnknownKey",
+                [](auto& f) {
+                    return withDeployment(f, "[Deployment]\nUpdateKey=k\nChecksumSlat=s\n",
+                                          buildArguments(f));
+                },
+                1, "deployment.ini: line 3: unknown key \"ChecksumSlat\" in [Deployment]"}),
+    test::ParamName());
 
 } // namespace
 } // namespace velmarin

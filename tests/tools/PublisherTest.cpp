@@ -139,6 +139,69 @@ TEST_F(PublisherTest, ManifestStartsWithAnEmptyAssetsSectionWhenTheReleaseHasNon
     EXPECT_EQ(sectionNames(manifest).size(), 11u);
 }
 
+// Every problem of the description's lines, with its line number, all in one run.
+TEST_F(PublisherTest, DescriptionProblemsNameTheirLines) {
+    const std::string description = fixture.root.write("strict.ini", "# comment\r\n"
+                                                                     "Stray=1\r\n"
+                                                                     "[Help.chm]\r\n"
+                                                                     "Destination=%INSTALLPATH%\r\n"
+                                                                     "Compressed\r\n"
+                                                                     "Compressed=true\r\n"
+                                                                     "Compressed=false\r\n"
+                                                                     "[Icons.ini\r\n"
+                                                                     "\r\n"
+                                                                     "[HELP.CHM]\r\n");
+    std::vector<std::string> problems;
+    publish::readRelease(fixture.release, description, problems);
+    EXPECT_THAT(std::vector<std::string>(problems.begin(), problems.begin() + 5),
+                ElementsAre("line 2: \"Stray=1\" stands before any section",
+                            "line 5: \"Compressed\" has no \"=\"",
+                            "line 7: \"Compressed\" is given twice in [Help.chm] (first on line 6)",
+                            "line 8: the section header [Icons.ini has no closing \"]\"",
+                            "line 10: the section [HELP.CHM] is given twice (first on line 3); the "
+                            "launcher would merge them, also in another letter case"));
+}
+
+// A first release may have fewer than ten components: the tool pads the manifest with
+// sections that no check reads, says so, and the launcher takes the result as decoded.
+TEST_F(PublisherTest, AFirstReleaseOfFewComponentsIsPaddedAndSaysSo) {
+    for (const char* section :
+         {"Velmarin.exe", "ExePatcher.exe", "Radirudu-VE.exe", "Icons.ini", "Settings.ini",
+          "VoduzuzeZaru001.vmd", "VoduzuzeZaru002.vmd", "rsmap", "velmirc_text.xml", "Assets"})
+        fixture.remove(section);
+    fixture.set("Padding1", "Destination=%INSTALLPATH%\nCompressed=false\n");
+    fixture.set("Assets", "Padding1=%INSTALLPATH%\n");
+    fixture.root.write("release/Padding1", "an asset whose name the padding must avoid");
+    const auto result = build();
+    ASSERT_TRUE(result.ok()) << testing::PrintToString(result.problems);
+    EXPECT_THAT(result.summary.front(),
+                HasSubstr("the release has 2 components; the manifest is padded with 8 sections "
+                          "that no check reads (Padding2 to Padding9)"));
+
+    const IniClass manifest = launcherManifest(served("Update.ini"), deployment.UpdateKey);
+    const std::vector<std::string> names = sectionNames(manifest);
+    ASSERT_EQ(names.size(), manifest::kFewestSections + 1);
+    EXPECT_TRUE(manifest::LooksDecoded(names.size()));
+    for (std::size_t i = 3; i < names.size(); ++i) {
+        EXPECT_THAT(manifest::ProbesFor(names[i]), testing::IsEmpty()) << names[i];
+        EXPECT_FALSE(manifest.KeyExists("Assets", names[i])) << names[i];
+        EXPECT_EQ(manifest::ReadFlag(manifest.KeyData(names[i], "Compressed")), false);
+    }
+    EXPECT_TRUE(publish::verify(fixture.out, deployment).ok());
+}
+
+// verify reads every section, however many: a problem after the 32,767th is found too.
+TEST_F(PublisherTest, VerifyReachesTheLastOfManySections) {
+    std::string text = "[Assets]\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "[Filler" + std::to_string(i) + "]\r\nCompressed=false\r\n";
+    text += "[Help.chm]\r\nDestination=%INSTALLPATH%\r\nCompressed=false\r\n";
+    fixture.root.write("root/check.dat", "Pass");
+    fixture.root.write("root/Update.ini", manifest::EncodeUpdateFile(text, deployment.UpdateKey));
+    EXPECT_THAT(publish::verify(fixture.root.path("root"), deployment).problems,
+                ElementsAre("[Help.chm]: the download Help.chm is missing"));
+}
+
 TEST_F(PublisherTest, InstallerVersionIsGivenOrItsOwnFileVersion) {
     fs::copy_file(VERSIONED_EXE, fixture.release + "/Velmarin(Install).exe");
     fixture.set("Velmarin(Install).exe", "Destination=%INSTALLPATH%\nCompressed=false\n");
@@ -244,7 +307,6 @@ void addAsset(test::ReleaseFixture& f, const std::string& name) {
 INSTANTIATE_TEST_SUITE_P(
     Releases, PublisherRefusalTest,
     testing::Values(
-        Refusal{"TenSections", [](auto& f) { f.remove("Icons.ini"); }, "would hold 10 sections"},
         Refusal{"NameWithSlash", [](auto& f) { f.set("sub/x.ini", kData); }, "path character"},
         Refusal{"NameWithBackslash", [](auto& f) { f.set("..\\x.ini", kData); }, "path character"},
         Refusal{"NameWithColon", [](auto& f) { f.set("C:x.ini", kData); }, "path character"},
@@ -302,7 +364,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"Version\" is read from the file"},
         Refusal{"SectionWithoutName", [](auto& f) { f.set("", kData); }, "without a name"},
         Refusal{"SectionsDifferingInCase", [](auto& f) { f.set("help.chm", kData); },
-                "same name in another letter case"},
+                "the section [help.chm] is given twice"},
+        Refusal{"SectionGivenTwice", [](auto& f) { f.sections.emplace_back("Icons.ini", kData); },
+                "the section [Icons.ini] is given twice"},
+        Refusal{"UnclosedSectionHeader",
+                [](auto& f) { f.set("Icons.ini", kData + "[Extra.ini\nX=1\n"); },
+                "the section header [Extra.ini has no closing \"]\""},
+        Refusal{"IndentedSectionHeader", [](auto& f) { f.set("Icons.ini", kData + " [x.ini]\n"); },
+                "must stand alone on its line"},
+        Refusal{"KeyGivenTwice",
+                [](auto& f) { f.set("Settings.ini", kData + "Compressed=true\n"); },
+                "\"Compressed\" is given twice in [Settings.ini]"},
+        Refusal{"LineWithoutEquals", [](auto& f) { f.set("Settings.ini", kData + "Version 3\n"); },
+                "\"Version 3\" has no \"=\""},
         Refusal{"NeverFetched",
                 [](auto& f) {
                     f.set("readme.txt", "Destination=%INSTALLPATH%\nCompressed=false\n");

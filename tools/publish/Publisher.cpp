@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -236,6 +237,81 @@ std::string deploymentProblem(const Deployment& deployment) {
     return {};
 }
 
+// What the INI reader would pass over without a word, each with its line number: a header
+// without its "]" (its keys would join the section before), a section or a key given twice, a
+// line without "=", a key before any section.
+void checkDescriptionLines(const std::string& text, std::vector<std::string>& problems) {
+    std::map<std::string, std::size_t> sectionLines; // folded name -> first line
+    std::map<std::string, std::size_t> keyLines;     // key of the current section -> line
+    std::string section;
+    bool inSection = false;
+    std::istringstream lines(text);
+    std::size_t number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        std::erase(line, '\r');
+        const std::string content = trimmed(line);
+        if (content.empty() || line.front() == '#')
+            continue;
+        if (content.front() == '[') {
+            if (content.back() != ']') {
+                problems.push_back(where + "the section header " + content +
+                                   " has no closing \"]\"");
+            } else if (content != line) {
+                problems.push_back(where + "the section header " + content +
+                                   " must stand alone on its line, without blanks around it");
+            } else if (content == "[]") {
+                problems.push_back(where + "the description has a section without a name");
+            } else {
+                section = content.substr(1, content.size() - 2);
+                inSection = true;
+                keyLines.clear();
+                const auto [first, added] = sectionLines.emplace(foldCase(section), number);
+                if (!added)
+                    problems.push_back(where + "the section [" + section +
+                                       "] is given twice (first on line " +
+                                       std::to_string(first->second) +
+                                       "); the launcher would merge them, also in another "
+                                       "letter case");
+            }
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            problems.push_back(where + "\"" + content + "\" has no \"=\"");
+            continue;
+        }
+        if (!inSection) {
+            problems.push_back(where + "\"" + content + "\" stands before any section");
+            continue;
+        }
+        const std::string key = trimmed(line.substr(0, equals));
+        const auto [first, added] = keyLines.emplace(key, number);
+        if (!added)
+            problems.push_back(where + "\"" + key + "\" is given twice in [" + section +
+                               "] (first on line " + std::to_string(first->second) + ")");
+    }
+}
+
+// Sections that no check reads, so that a release of few components still makes a manifest
+// of more than kFewestSections sections, which the launcher takes as decoded.
+std::vector<std::string> paddingSections(const Release& release) {
+    std::set<std::string> taken;
+    for (const Component& component : release.components)
+        taken.insert(foldCase(component.name));
+    for (const Asset& asset : release.assets)
+        taken.insert(foldCase(asset.name));
+    std::vector<std::string> names;
+    for (int i = 1; release.components.size() + 1 + names.size() <= manifest::kFewestSections;
+         ++i) {
+        const std::string name = "Padding" + std::to_string(i);
+        if (!taken.contains(foldCase(name)))
+            names.push_back(name);
+    }
+    return names;
+}
+
 bool copyServerFiles(const std::string& from, const std::string& to,
                      const std::vector<std::string>& names, std::string& problem) {
     std::error_code ec;
@@ -266,24 +342,17 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
         return release;
     }
     const std::string text = readWhole(descriptionFile);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line == "[]" || line == "[]\r")
-            problems.push_back("the description has a section without a name");
+    checkDescriptionLines(text, problems);
     IniClass ini;
-    // Case-sensitive here, so that two sections the launcher would merge are seen and refused.
+    // Case-sensitive here, so that two sections the launcher would merge are kept apart (the
+    // line check has refused them).
     ini.CaseSensitive(true);
     ini.InputINI(text, true);
 
     std::set<std::string> seen;
-    for (std::int16_t i = 0; !ini.SectionByIndex(i).empty(); ++i) {
-        const std::string name = ini.SectionByIndex(i);
-        if (!seen.insert(foldCase(name)).second) {
-            problems.push_back("[" + name +
-                               "]: another section has the same name in another "
-                               "letter case; the launcher would merge them");
+    for (const std::string& name : ini.SectionNames()) {
+        if (!seen.insert(foldCase(name)).second)
             continue;
-        }
         if (foldCase(name) == foldCase(kAssets)) {
             for (const auto& [key, value] : sectionKeys(ini, name)) {
                 checkName("asset", key, problems);
@@ -315,11 +384,7 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
     for (const Component& component : release.components)
         if (!component.servedName.empty() && !served.insert(foldCase(component.servedName)).second)
             problems.push_back("two components are served as " + component.servedName);
-    const std::size_t sections = release.components.size() + 1;
-    if (!manifest::LooksDecoded(sections))
-        problems.push_back("the manifest would hold " + std::to_string(sections) +
-                           " sections; the launcher takes 10 or fewer for a damaged update "
-                           "file, so list at least 10 components");
+    release.padding = paddingSections(release);
     return release;
 }
 
@@ -335,6 +400,10 @@ std::string manifestText(const Release& release) {
         if (component.version)
             doc.WriteKey(component.name, manifest::kVersion, *component.version);
         doc.WriteKey(component.name, manifest::kChecksum, component.checksum);
+    }
+    for (const std::string& name : release.padding) {
+        doc.WriteKey(name, manifest::kDestination, std::string(manifest::kInstallPath));
+        doc.WriteKey(name, manifest::kCompressed, "false");
     }
     return doc.OutputINI();
 }
@@ -421,6 +490,13 @@ BuildResult build(const BuildOptions& options) {
         !writeWhole(joined(staging, "Update.ini"),
                     manifest::EncodeUpdateFile(result.manifest, options.deployment.UpdateKey)))
         return fail("cannot write the update file into " + staging);
+    if (!release.padding.empty())
+        result.summary.push_back(
+            "the release has " + std::to_string(release.components.size()) +
+            " components; the manifest is padded with " + std::to_string(release.padding.size()) +
+            " sections that no check reads (" + release.padding.front() + " to " +
+            release.padding.back() + "), because the launcher takes a manifest of " +
+            std::to_string(manifest::kFewestSections) + " sections or fewer for a damaged one");
     result.summary.push_back("main server (" + options.deployment.MainServer + "): " + out);
 
     std::string problem;
@@ -453,6 +529,27 @@ BuildResult build(const BuildOptions& options) {
     return result;
 }
 
+DecodeResult decode(const std::string& updateFile, const Deployment& deployment) {
+    DecodeResult result;
+    std::ifstream in(updateFile, std::ios::binary);
+    if (!in) {
+        result.problems.push_back("cannot read " + updateFile);
+        return result;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    result.manifest = manifest::DecodeUpdateFile(bytes.str(), deployment.UpdateKey);
+    IniClass doc;
+    doc.InputINI(result.manifest, true);
+    const std::size_t sections = doc.SectionNames().size();
+    if (!manifest::LooksDecoded(sections))
+        result.problems.push_back(
+            fs::path(updateFile).filename().string() + " decodes to " + std::to_string(sections) +
+            " sections, not to a manifest: the launcher needs " +
+            std::to_string(manifest::kFewestSections + 1) + " or more (wrong UpdateKey?)");
+    return result;
+}
+
 VerifyResult verify(const std::string& root, const Deployment& deployment) {
     VerifyResult result;
     auto& problems = result.problems;
@@ -464,19 +561,15 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
         problems.push_back("Update.ini is missing");
         return result;
     }
-    IniClass doc;
-    doc.CaseSensitive(false);
-    doc.InputINI(manifest::DecodeUpdateFile(readWhole(updateFile), deployment.UpdateKey), true);
-    std::vector<std::string> sections;
-    for (std::int16_t i = 0; !doc.SectionByIndex(i).empty(); ++i)
-        sections.push_back(doc.SectionByIndex(i));
-    if (!manifest::LooksDecoded(sections.size())) {
-        problems.push_back("Update.ini decodes to " + std::to_string(sections.size()) +
-                           " sections; the launcher needs " +
-                           std::to_string(manifest::kFewestSections + 1) +
-                           " or more (wrong UpdateKey?)");
+    const DecodeResult decoded = decode(updateFile, deployment);
+    if (!decoded.ok()) {
+        problems.insert(problems.end(), decoded.problems.begin(), decoded.problems.end());
         return result;
     }
+    IniClass doc;
+    doc.CaseSensitive(false);
+    doc.InputINI(decoded.manifest, true);
+    const std::vector<std::string> sections = doc.SectionNames();
     if (foldCase(sections.front()) != foldCase(kAssets))
         problems.push_back("the first section is \"" + sections.front() +
                            "\"; the launcher never checks it, so it should be \"Assets\"");

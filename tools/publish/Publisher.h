@@ -31,6 +31,9 @@ struct Asset {
 struct Release {
     std::vector<Asset> assets;
     std::vector<Component> components;
+    // Sections that no check reads, added when the components alone would make a manifest
+    // the launcher takes for a damaged one.
+    std::vector<std::string> padding;
 };
 
 // Reads the release description, finds every file in the release folder and fills in the
@@ -39,7 +42,8 @@ struct Release {
 Release readRelease(const std::string& releaseFolder, const std::string& descriptionFile,
                     std::vector<std::string>& problems);
 
-// The manifest text: "Assets" first, then the components in description order.
+// The manifest text: "Assets" first, then the components in description order, then the
+// padding.
 std::string manifestText(const Release& release);
 
 struct BuildOptions {
@@ -70,6 +74,16 @@ BuildResult build(const BuildOptions& options);
 // elsewhere.
 std::string serverFolder(const std::string& url, const std::string& mainServer,
                          const std::string& fallback);
+
+struct DecodeResult {
+    std::vector<std::string> problems;
+    std::string manifest;
+    bool ok() const { return problems.empty(); }
+};
+
+// The manifest text of an update file, as the launcher decodes it; a problem when it does not
+// decode to a manifest the launcher takes (wrong key, not an update file).
+DecodeResult decode(const std::string& updateFile, const Deployment& deployment);
 
 struct VerifyResult {
     std::vector<std::string> problems;
