@@ -18,6 +18,7 @@
 #include "startup/modMain.h"
 #include "ui/EventLoopYield.h"
 #include "ui/PatchNotesView.h"
+#include "ui/QtMessageBox.h"
 #include "ui/frmMain.h"
 
 #include <cstdlib>
@@ -83,8 +84,16 @@ int main(int argc, char** argv) {
     try {
         deployment = deploymentFromEnvironment(profiles);
     } catch (const NumberedError& error) {
-        tellUser("The deployment file named by VELMARIN_DEPLOYMENT cannot be read: " +
-                 error.description());
+        const std::string text =
+            "The deployment file named by VELMARIN_DEPLOYMENT cannot be used: " +
+            error.description();
+        tellUser(text);
+        if (!unattended && displayAvailable()) {
+            int qtArgc = 1;
+            char* qtArgv[] = {argv[0], nullptr};
+            QApplication application(qtArgc, qtArgv);
+            showMessageBox(nullptr, text, mb::OKOnly | mb::Critical, "Velmarin");
+        }
         return 1;
     }
 

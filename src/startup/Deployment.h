@@ -24,7 +24,9 @@ Deployment builtInDeployment();
 
 // The built-in values, each replaced by a non-empty value of the same key in the section
 // [Deployment] of `overrideFile`. An empty file name means no override; a named file that
-// does not exist raises NumberedError 53 (File not found).
+// does not exist raises NumberedError 53 (File not found), and one that cannot be read, has
+// no [Deployment] section or an unknown key there raises an application error that names
+// the file and the problem.
 Deployment readDeployment(const ProfileStrings& profiles, const std::string& overrideFile);
 
 // readDeployment with the file named by the environment variable VELMARIN_DEPLOYMENT.

@@ -1,5 +1,6 @@
 #include "LauncherRun.h"
 #include "platform/posix/PosixInstanceLock.h"
+#include "support/ParamName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -116,14 +117,38 @@ TEST_F(VelmarinExeTest, TheWindowLoadsAndFetchesThePatchNotesFromTheWebHost) {
     EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 
-TEST_F(VelmarinExeTest, AMissingDeploymentFileStopsTheStart) {
+// A deployment file that is named but unusable never falls back to the built-in hosts.
+struct DeploymentCase {
+    std::string name;
+    std::string text; // the file; none when empty
+    std::string problem;
+    friend void PrintTo(const DeploymentCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class UnusableDeploymentFile : public VelmarinExeTest,
+                               public testing::WithParamInterface<DeploymentCase> {};
+
+TEST_P(UnusableDeploymentFile, StopsTheStart) {
     const std::string exe = copyAs("Velmarin.exe");
-    overrides["VELMARIN_DEPLOYMENT"] = root.path("missing.ini");
+    overrides["VELMARIN_DEPLOYMENT"] = GetParam().text.empty()
+                                           ? root.path("missing.ini")
+                                           : root.write("deployment.ini", GetParam().text);
     const Outcome outcome = run(exe, {"--unattended"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_THAT(outcome.errors, HasSubstr("VELMARIN_DEPLOYMENT"));
+    EXPECT_THAT(outcome.errors, HasSubstr(GetParam().problem));
     EXPECT_FALSE(std::filesystem::exists(install + "/Debug.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableDeploymentFile,
+    testing::Values(DeploymentCase{"Missing", "", "File not found"},
+                    DeploymentCase{"WithoutItsSection", "[Deploy]\r\nMainServer=http://x\r\n",
+                                   "no [Deployment] section"},
+                    DeploymentCase{"WithAnUnknownKey",
+                                   "[Deployment]\r\nMainServer=http://x\r\nMirror5=http://y/\r\n",
+                                   "line 3: unknown key \"Mirror5\""}),
+    test::ParamName());
 
 TEST(VelmarinExe, CarriesItsVersionNote) {
     const std::string bytes = test::ScratchFolder::readFile(VELMARIN_EXE);

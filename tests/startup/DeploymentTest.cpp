@@ -4,6 +4,7 @@
 #include "platform/posix/PosixProfileStrings.h"
 #include "support/ScratchFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace velmarin {
@@ -58,6 +59,28 @@ TEST(Deployment, AMissingOverrideFileIsAnError) {
         FAIL() << "no error";
     } catch (const NumberedError& error) {
         EXPECT_EQ(error.number(), err::FileNotFound);
+    }
+}
+
+// A named file that cannot be used is an error, never a quiet fall-back to the built-in
+// values: one without [Deployment], one with a key there that no value has (a typo), and one
+// that cannot be read (a folder in its place).
+TEST(Deployment, AnUnusableOverrideFileIsAnError) {
+    test::ScratchFolder folder;
+    PosixProfileStrings profiles;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {folder.write("a.ini", "[Deploy]\r\nMainServer=http://x\r\n"), "no [Deployment] section"},
+        {folder.write("b.ini", "[Other]\r\nKey=1\r\n[ deployment ]\r\n\r\n Mainserver =x\r\n"
+                               "UpdateKeys=k\r\n"),
+         "line 6: unknown key \"UpdateKeys\" in [Deployment]"},
+        {folder.path(""), "cannot be read"}};
+    for (const auto& [file, problem] : cases) {
+        try {
+            readDeployment(profiles, file);
+            ADD_FAILURE() << "no error for " << problem;
+        } catch (const NumberedError& error) {
+            EXPECT_THAT(error.description(), testing::HasSubstr(problem));
+        }
     }
 }
 
