@@ -312,6 +312,26 @@ std::vector<std::string> paddingSections(const Release& release) {
     return names;
 }
 
+// Decodes an update file into its text and `doc` (section names without regard to case, as
+// the launcher reads them); the problem when it is no manifest the launcher takes.
+std::optional<std::string> decodeInto(const std::string& updateFile, const Deployment& deployment,
+                                      std::string& text, IniClass& doc) {
+    std::ifstream in(updateFile, std::ios::binary);
+    if (!in)
+        return "cannot read " + updateFile;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = manifest::DecodeUpdateFile(bytes.str(), deployment.UpdateKey);
+    doc.CaseSensitive(false);
+    doc.InputINI(text, true);
+    const std::size_t sections = doc.SectionNames().size();
+    if (manifest::LooksDecoded(sections))
+        return std::nullopt;
+    return fs::path(updateFile).filename().string() + " decodes to " + std::to_string(sections) +
+           " sections, not to a manifest: the launcher needs " +
+           std::to_string(manifest::kFewestSections + 1) + " or more (wrong UpdateKey?)";
+}
+
 bool copyServerFiles(const std::string& from, const std::string& to,
                      const std::vector<std::string>& names, std::string& problem) {
     std::error_code ec;
@@ -531,22 +551,9 @@ BuildResult build(const BuildOptions& options) {
 
 DecodeResult decode(const std::string& updateFile, const Deployment& deployment) {
     DecodeResult result;
-    std::ifstream in(updateFile, std::ios::binary);
-    if (!in) {
-        result.problems.push_back("cannot read " + updateFile);
-        return result;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    result.manifest = manifest::DecodeUpdateFile(bytes.str(), deployment.UpdateKey);
     IniClass doc;
-    doc.InputINI(result.manifest, true);
-    const std::size_t sections = doc.SectionNames().size();
-    if (!manifest::LooksDecoded(sections))
-        result.problems.push_back(
-            fs::path(updateFile).filename().string() + " decodes to " + std::to_string(sections) +
-            " sections, not to a manifest: the launcher needs " +
-            std::to_string(manifest::kFewestSections + 1) + " or more (wrong UpdateKey?)");
+    if (auto problem = decodeInto(updateFile, deployment, result.manifest, doc))
+        result.problems.push_back(*problem);
     return result;
 }
 
@@ -561,14 +568,12 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
         problems.push_back("Update.ini is missing");
         return result;
     }
-    const DecodeResult decoded = decode(updateFile, deployment);
-    if (!decoded.ok()) {
-        problems.insert(problems.end(), decoded.problems.begin(), decoded.problems.end());
+    std::string text;
+    IniClass doc;
+    if (auto problem = decodeInto(updateFile, deployment, text, doc)) {
+        problems.push_back(*problem);
         return result;
     }
-    IniClass doc;
-    doc.CaseSensitive(false);
-    doc.InputINI(decoded.manifest, true);
     const std::vector<std::string> sections = doc.SectionNames();
     if (foldCase(sections.front()) != foldCase(kAssets))
         problems.push_back("the first section is \"" + sections.front() +
