@@ -57,6 +57,21 @@ std::string_view withoutLineEnd(std::string_view line) {
     return line;
 }
 
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The three-digit code of a header block's status line, 0 when there is none.
+int statusOf(std::string_view header) {
+    int code = 0;
+    for (std::size_t i = 9; i < 12; ++i) {
+        if (i >= header.size() || !std::isdigit(static_cast<unsigned char>(header[i])))
+            return 0;
+        code = code * 10 + (header[i] - '0');
+    }
+    return code;
+}
+
 // True when `url` is an absolute http or https URL that libcurl can parse.
 bool isHttpUrl(const std::string& url) {
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
@@ -126,12 +141,25 @@ public:
     std::function<void()> yield;
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    void setLowSpeedLimit(std::size_t bytesPerSecond, std::chrono::milliseconds time) {
+        m_lowSpeedBytesPerSecond = bytesPerSecond;
+        m_lowSpeedTime = time;
+    }
+    int responseCode() const { return m_responseCode; }
+    bool timedOut() const { return m_result == CURLE_OPERATION_TIMEDOUT; }
 
     std::string openUrl() {
         start("GET", "", "", true, "OpenURL");
+        struct Running {
+            bool& flag;
+            explicit Running(bool& f) : flag(f) { flag = true; }
+            ~Running() { flag = false; }
+        } running(m_openUrlRunning);
         while (m_attached) {
-            waitForSocket(std::chrono::milliseconds(100));
+            waitForSocket(yield ? kPollSlice : std::chrono::milliseconds(100));
             pump();
+            if (m_attached && yield)
+                yield();
         }
         if (m_result != CURLE_OK)
             raise("OpenURL");
@@ -144,6 +172,9 @@ public:
     }
 
     bool stillExecuting() {
+        // Asked from the window while OpenURL waits (the window's unload rule).
+        if (m_openUrlRunning)
+            return true;
         pump();
         if (executing()) {
             waitForSocket(kPollSlice);
@@ -189,19 +220,23 @@ public:
         m_ring.pop(std::min(size, m_ring.size()), out);
         if (m_paused && m_ring.room() >= m_ring.capacity() / 2) {
             m_paused = false;
-            m_lastActivity = Clock::now();
+            restartClocks();
             // May deliver held-back bytes into the ring at once.
             curl_easy_pause(m_easy.get(), CURLPAUSE_CONT);
         }
     }
 
     void cancel() {
+        if (m_openUrlRunning && m_attached)
+            m_result = CURLE_ABORTED_BY_CALLBACK;
         detach();
         m_ring.clear();
     }
 
 private:
     std::chrono::milliseconds m_timeout;
+    std::size_t m_lowSpeedBytesPerSecond = inet_low_speed::BytesPerSecond;
+    std::chrono::milliseconds m_lowSpeedTime = inet_low_speed::Time;
     std::unique_ptr<CURLM, MultiDeleter> m_multi;
     std::unique_ptr<CURL, EasyDeleter> m_easy;
     std::unique_ptr<curl_slist, SlistDeleter> m_requestHeaders;
@@ -212,11 +247,22 @@ private:
     bool m_paused = false;
     bool m_collectAll = false;
     bool m_tooLarge = false;
+    bool m_openUrlRunning = false;
     CURLcode m_result = CURLE_OK;
     Clock::time_point m_lastActivity;
+    // OpenURL's time-out counts from its start; other requests have none in total.
+    Clock::time_point m_deadline;
+    // Bytes received since m_speedWindowStart, for the low-speed limit.
+    Clock::time_point m_speedWindowStart;
+    std::size_t m_speedWindowBytes = 0;
 
     std::string m_header;
     bool m_headerComplete = false;
+    // The current header block has ended with its blank line.
+    bool m_blockEnded = false;
+    bool m_locationSeen = false;
+    bool m_httpsSeen = false;
+    int m_responseCode = 0;
     ByteRing m_ring;
     std::string m_whole;
 
@@ -232,6 +278,10 @@ private:
         m_error[0] = '\0';
         m_header.clear();
         m_headerComplete = false;
+        m_blockEnded = false;
+        m_locationSeen = false;
+        m_httpsSeen = false;
+        m_responseCode = 0;
         m_ring.clear();
         m_whole.clear();
         m_collectAll = collectAll;
@@ -245,6 +295,11 @@ private:
         curl_easy_reset(easy);
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMostRedirects));
+        // Once on https, never back to http; a longer chain is checked as its answers arrive.
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                         startsWithIgnoringCase(url, "https:") ? "https" : "http,https");
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_error);
@@ -292,8 +347,31 @@ private:
             raise(source);
         }
         m_attached = true;
-        m_lastActivity = Clock::now();
+        restartClocks();
+        m_deadline = collectAll ? m_lastActivity + m_timeout : Clock::time_point::max();
         pump();
+    }
+
+    void restartClocks() {
+        m_lastActivity = m_speedWindowStart = Clock::now();
+        m_speedWindowBytes = 0;
+    }
+
+    // The time-out (silence, or OpenURL's whole time) and the low-speed limit. A paused
+    // transfer waits for the reader, which is no fault of the server.
+    bool overTime() {
+        const auto now = Clock::now();
+        if (now - m_lastActivity > m_timeout || now > m_deadline)
+            return true;
+        if (now - m_speedWindowStart < m_lowSpeedTime)
+            return false;
+        const double expected = static_cast<double>(m_lowSpeedBytesPerSecond) *
+                                std::chrono::duration<double>(m_lowSpeedTime).count();
+        if (static_cast<double>(m_speedWindowBytes) < expected)
+            return true;
+        m_speedWindowStart = now;
+        m_speedWindowBytes = 0;
+        return false;
     }
 
     void pump() {
@@ -306,9 +384,7 @@ private:
             if (message->msg == CURLMSG_DONE)
                 finish(message->data.result);
         }
-        // libcurl's own speed check skips paused transfers too; we pause only when the
-        // reader is behind, which is no fault of the server.
-        if (m_attached && !m_paused && Clock::now() - m_lastActivity > m_timeout)
+        if (m_attached && !m_paused && overTime())
             finish(CURLE_OPERATION_TIMEDOUT);
     }
 
@@ -318,6 +394,9 @@ private:
 
     void finish(CURLcode result) {
         m_result = result;
+        // A redirect that libcurl did not follow after all is the answer.
+        if (result == CURLE_OK && !m_headerComplete && m_blockEnded)
+            m_headerComplete = true;
         if (result == CURLE_OK && !m_headerComplete) {
             // A closed connection may look like a clean end to libcurl even mid-header.
             m_result = CURLE_WEIRD_SERVER_REPLY;
@@ -360,6 +439,7 @@ private:
         Impl& impl = *static_cast<Impl*>(self);
         const std::size_t n = size * count;
         impl.m_lastActivity = Clock::now();
+        impl.m_speedWindowBytes += n;
         if (impl.m_collectAll) {
             if (impl.m_whole.size() + n > kMaxOpenUrlBody) {
                 impl.m_tooLarge = true;
@@ -380,24 +460,51 @@ private:
         Impl& impl = *static_cast<Impl*>(self);
         const std::size_t n = size * count;
         impl.m_lastActivity = Clock::now();
+        impl.m_speedWindowBytes += n;
         const std::string_view line = withoutLineEnd(std::string_view(data, n));
         if (line.substr(0, 5) == "HTTP/") {
-            // A new response (after an interim one) starts the block again. The version is
-            // rewritten so that the status code always stands at characters 10 to 12.
+            if (!impl.acceptScheme())
+                return 0;
+            // A new response (after an interim one or a redirect) starts the block again. The
+            // version is rewritten so that the status code always stands at characters 10 to 12.
             impl.m_header = "HTTP/1.1";
             const auto space = line.find(' ');
             if (space != std::string_view::npos)
                 impl.m_header.append(line.substr(space));
             impl.m_header.append("\r\n");
             impl.m_headerComplete = false;
+            impl.m_blockEnded = false;
+            impl.m_locationSeen = false;
+            impl.m_responseCode = statusOf(impl.m_header);
         } else if (line.empty()) {
-            const bool interim = impl.m_header.size() >= 10 && impl.m_header[9] == '1';
-            if (!interim)
+            impl.m_blockEnded = true;
+            const int code = impl.m_responseCode;
+            const bool interim = code >= 100 && code < 200;
+            // libcurl goes on to the redirect's target; that answer is the one to read.
+            const bool followed = code >= 300 && code < 400 && code != 304 && impl.m_locationSeen;
+            if (!interim && !followed)
                 impl.m_headerComplete = true;
         } else {
+            const auto colon = line.find(':');
+            if (colon != std::string_view::npos &&
+                equalIgnoringCase(trimBlanks(line.substr(0, colon)), "Location"))
+                impl.m_locationSeen = true;
             impl.m_header.append(line).append("\r\n");
         }
         return n;
+    }
+
+    // Refuses an answer over http once the request has been on https.
+    bool acceptScheme() {
+        char* effective = nullptr;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+        const bool https = effective && startsWithIgnoringCase(effective, "https:");
+        if (m_httpsSeen && !https) {
+            std::snprintf(m_error, sizeof m_error, "%s", "a redirect from https to http");
+            return false;
+        }
+        m_httpsSeen = m_httpsSeen || https;
+        return true;
     }
 };
 
@@ -425,6 +532,9 @@ void CurlTransfer::setPassword(const std::string& password) {
 void CurlTransfer::setRequestTimeout(std::chrono::milliseconds timeout) {
     m_impl->setTimeout(timeout);
 }
+void CurlTransfer::setLowSpeedLimit(std::size_t bytesPerSecond, std::chrono::milliseconds time) {
+    m_impl->setLowSpeedLimit(bytesPerSecond, time);
+}
 void CurlTransfer::setYield(std::function<void()> yield) {
     m_impl->yield = std::move(yield);
 }
@@ -432,6 +542,12 @@ void CurlTransfer::setYield(std::function<void()> yield) {
 std::string CurlTransfer::OpenURL(const std::string& url) {
     m_impl->url = url;
     return m_impl->openUrl();
+}
+int CurlTransfer::ResponseCode() const {
+    return m_impl->responseCode();
+}
+bool CurlTransfer::TimedOut() const {
+    return m_impl->timedOut();
 }
 
 void CurlTransfer::Execute(const std::string& operation, const std::string& data,

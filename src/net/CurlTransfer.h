@@ -29,9 +29,12 @@ public:
     void setUserName(const std::string& userName) override;
     void setPassword(const std::string& password) override;
     void setRequestTimeout(std::chrono::milliseconds timeout) override;
+    void setLowSpeedLimit(std::size_t bytesPerSecond, std::chrono::milliseconds time) override;
     void setYield(std::function<void()> yield) override;
 
     std::string OpenURL(const std::string& url) override;
+    int ResponseCode() const override;
+    bool TimedOut() const override;
     void Execute(const std::string& operation, const std::string& data,
                  const std::string& headers) override;
     bool StillExecuting() override;

@@ -18,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kChunkSize = 1024;
+// Range requests after a cut mid-body, before the reset is reported.
+constexpr int kMostResumes = 3;
 // Chunks are small; the file is written in large blocks underneath them.
 constexpr std::size_t kFileBufferSize = 256 * 1024;
 constexpr const char* kSource = "DownloadFile";
@@ -37,6 +39,8 @@ std::int32_t numberForWriteError(int errorNumber) {
     return errorNumber == ENOSPC ? err::DiskFull : err::DeviceIoError;
 }
 
+} // namespace
+
 // The open local file of one download, closed on every way out.
 class ChunkFile {
 public:
@@ -49,6 +53,7 @@ public:
     }
 
     void open(const std::string& path) {
+        m_path = path;
         m_file = std::fopen(path.c_str(), "wb");
         if (!m_file)
             throw NumberedError::runtime(
@@ -62,6 +67,12 @@ public:
             throw NumberedError::runtime(numberForWriteError(errno), kSource);
     }
 
+    // Empties the file to write it again from its first byte.
+    void restart() {
+        close();
+        open(m_path);
+    }
+
     // Buffered bytes reach the disk here, so a full disk may first show now.
     void close() {
         std::FILE* file = m_file;
@@ -71,9 +82,12 @@ public:
     }
 
 private:
+    std::string m_path;
     std::FILE* m_file = nullptr;
     std::vector<char> m_buffer;
 };
+
+namespace {
 
 void createFolderOf(const std::string& localPath) {
     const fs::path folder = fs::path(localPath).parent_path();
@@ -97,6 +111,20 @@ std::optional<std::string> freeSpaceRoot(const std::string& localPath) {
     while (folder.has_relative_path() && !fs::is_directory(folder, error))
         folder = folder.parent_path();
     return folder.string();
+}
+
+// Whether "bytes <first>-<last>/<length>" continues a file of `received` bytes out of
+// `announced`.
+bool rangeContinues(const std::string& contentRange, std::int64_t received,
+                    std::int64_t announced) {
+    unsigned long long first = 0, last = 0, length = 0;
+    char end = 0;
+    if (std::sscanf(contentRange.c_str(), "bytes %llu-%llu/%llu%c", &first, &last, &length, &end) !=
+        3)
+        return false;
+    return static_cast<std::int64_t>(first) == received && first <= last &&
+           static_cast<std::int64_t>(length) == announced &&
+           static_cast<std::int64_t>(last) < announced;
 }
 
 bool fileExists(const std::string& path) {
@@ -246,22 +274,20 @@ void FileDownloader::writeBody(const std::string& localPath, Download& download)
         createFolderOf(localPath);
         file.open(localPath);
         m_readingBody = true;
-        do {
-            m_inet->GetChunk(kChunkSize, m_chunk);
-            const auto length = static_cast<std::int64_t>(m_chunk.size());
-            if (download.received + length > download.announced) {
-                // More than announced is never written: count it so the end step refuses the
-                // download.
-                download.received += length;
+        for (int resumes = 0;; ++resumes) {
+            readChunks(file, download);
+            // A server that is merely slow has had its time; only a cut is resumed.
+            if (m_cancel || download.received >= download.announced || resumes == kMostResumes ||
+                m_inet->TimedOut())
                 break;
+            const Resume resume = askForTheRest(download);
+            if (resume == Resume::Refused)
+                break;
+            if (resume == Resume::FromTheStart) {
+                file.restart();
+                download.received = 0;
             }
-            file.write(m_chunk);
-            if (m_cancel)
-                break;
-            download.received += length;
-            reportProgress(download);
-            yield();
-        } while (m_chunk.size() > 1);
+        }
         m_readingBody = false;
         file.close();
     } catch (const NumberedError& error) {
@@ -270,6 +296,50 @@ void FileDownloader::writeBody(const std::string& localPath, Download& download)
                    error.description());
         m_cancel = true;
     }
+}
+
+void FileDownloader::readChunks(ChunkFile& file, Download& download) {
+    do {
+        m_inet->GetChunk(kChunkSize, m_chunk);
+        const auto length = static_cast<std::int64_t>(m_chunk.size());
+        if (download.received + length > download.announced) {
+            // More than announced is never written: count it so the end step refuses the
+            // download.
+            download.received += length;
+            return;
+        }
+        file.write(m_chunk);
+        if (m_cancel)
+            return;
+        download.received += length;
+        reportProgress(download);
+        yield();
+    } while (m_chunk.size() > 1);
+}
+
+FileDownloader::Resume FileDownloader::askForTheRest(const Download& download) {
+    try {
+        m_inet->Execute("GET", "", "Range: bytes=" + std::to_string(download.received) + "-\r\n");
+        while (m_inet->StillExecuting()) {
+            yield();
+            if (m_cancel)
+                return Resume::Refused;
+        }
+        const std::string header = m_inet->GetHeader();
+        const std::string status = header.size() > 9 ? header.substr(9, 3) : std::string();
+        if (status == "206")
+            return rangeContinues(m_inet->GetHeader("Content-Range"), download.received,
+                                  download.announced)
+                       ? Resume::Continues
+                       : Resume::Refused;
+        // The server ignored the range: the whole file again, if it is still the same length.
+        if (status == "200" && std::nearbyint(Num(m_inet->GetHeader("Content-Length"))) ==
+                                   static_cast<double>(download.announced))
+            return Resume::FromTheStart;
+    } catch (const NumberedError&) {
+        // No answer to the resume: the cut is reported as it stands.
+    }
+    return Resume::Refused;
 }
 
 void FileDownloader::reportProgress(const Download& download) {

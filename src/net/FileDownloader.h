@@ -10,6 +10,8 @@
 
 namespace velmarin {
 
+class ChunkFile;
+
 // What FileDownloader tells its host; any of them may be left empty.
 struct FileDownloaderEvents {
     std::function<void(const std::string& message)> DownloadErrors;
@@ -20,7 +22,8 @@ struct FileDownloaderEvents {
 
 // Downloads one URL into one local file in chunks of at most 1024 bytes, reporting through
 // events and yielding to the host between chunks so that the host stays responsive and can
-// call Cancel. One download at a time per instance.
+// call Cancel. A body cut short is asked for again from where it stopped (a Range request, at
+// most three times). One download at a time per instance.
 class FileDownloader {
 public:
     FileDownloader(std::unique_ptr<InternetTransfer> inet, const DiskSpace& diskSpace);
@@ -60,7 +63,12 @@ private:
                  const std::string& password, Download& download);
     bool statusAllowsBody(const std::string& header);
     bool enoughFreeSpace(const std::string& localPath, std::int64_t announced);
+    enum class Resume { Continues, FromTheStart, Refused };
+
     void writeBody(const std::string& localPath, Download& download);
+    void readChunks(ChunkFile& file, Download& download);
+    // After a cut mid-body: asks for the rest with a Range request.
+    Resume askForTheRest(const Download& download);
     void reportProgress(const Download& download);
     bool endStep(const std::string& localPath, const Download& download);
 };

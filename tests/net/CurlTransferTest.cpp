@@ -58,12 +58,116 @@ TEST_F(CurlTransferTest, OpenUrlReturnsTheBodyWhateverTheStatus) {
     server.serve("/ok", TestReply{200, "Pass"});
     server.serve("/broken", TestReply{500, "<html>sorry</html>"});
     server.serve("/odd", TestReply{599, "odd"});
+    EXPECT_EQ(inet.ResponseCode(), 0);
     EXPECT_EQ(inet.OpenURL(server.url("/ok")), "Pass");
+    EXPECT_EQ(inet.ResponseCode(), 200);
     EXPECT_EQ(inet.URL(), server.url("/ok"));
     EXPECT_EQ(inet.OpenURL(server.url("/broken")), "<html>sorry</html>");
+    EXPECT_EQ(inet.ResponseCode(), 500);
     EXPECT_EQ(inet.OpenURL(server.url("/odd")), "odd");
+    EXPECT_EQ(inet.ResponseCode(), 599);
     EXPECT_EQ(inet.OpenURL(server.url("/missing")), "Not Found");
+    EXPECT_EQ(inet.ResponseCode(), 404);
+    // FetchFile is for files: an error page is no file.
+    EXPECT_EQ(FetchFile(inet, server.url("/ok")), "Pass");
+    EXPECT_EQ(FetchFile(inet, server.url("/broken")), "");
 }
+
+TEST_F(CurlTransferTest, OpenUrlEndsWithinItsTimeOutHoweverTheServerTrickles) {
+    TestReply reply{200, patternBytes(400), Misbehaviour::Trickle};
+    reply.tricklePiece = 1;
+    reply.trickleDelay = 10ms; // never silent for long, but 4 s in all
+    server.serve("/trickle", reply);
+    inet.setRequestTimeout(300ms);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        inet.OpenURL(server.url("/trickle"));
+        FAIL() << "no error raised";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), inet_err::TimedOut) << error.what();
+    }
+    EXPECT_TRUE(inet.TimedOut());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
+TEST_F(CurlTransferTest, ATransferBelowTheLowSpeedLimitEndsAsTimedOut) {
+    TestReply reply{200, patternBytes(6000), Misbehaviour::Trickle};
+    reply.tricklePiece = 10;
+    reply.trickleDelay = 20ms; // about 500 bytes a second: 12 s for the whole body
+    server.serve("/trickle", reply);
+    inet.setLowSpeedLimit(1024, 400ms);
+    const auto started = std::chrono::steady_clock::now();
+    executeAndWait(server.url("/trickle"));
+    EXPECT_LT(readWholeBody().size(), 6000u);
+    EXPECT_TRUE(inet.TimedOut());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+
+    // Above the limit, the same trickle runs to its end.
+    reply.tricklePiece = 100;
+    server.serve("/steady", reply);
+    inet.setLowSpeedLimit(1024, 200ms);
+    executeAndWait(server.url("/steady"));
+    EXPECT_EQ(readWholeBody(), patternBytes(6000));
+    EXPECT_FALSE(inet.TimedOut());
+}
+
+TEST_F(CurlTransferTest, OpenUrlYieldsWhileItWaitsAndCountsAsExecuting) {
+    TestReply reply{200, "Pass", Misbehaviour::Trickle};
+    reply.tricklePiece = 1;
+    reply.trickleDelay = 50ms;
+    server.serve("/slow", reply);
+    int yields = 0;
+    int executingWhileYielding = 0;
+    inet.setYield([&] {
+        ++yields;
+        executingWhileYielding += inet.StillExecuting() ? 1 : 0;
+    });
+    EXPECT_EQ(inet.OpenURL(server.url("/slow")), "Pass");
+    EXPECT_GT(yields, 0);
+    EXPECT_EQ(executingWhileYielding, yields);
+    EXPECT_FALSE(inet.StillExecuting());
+}
+
+struct RedirectRow {
+    std::string name;
+    int hops;
+    bool followed;
+    friend std::ostream& operator<<(std::ostream& out, const RedirectRow& row) {
+        return out << row.name;
+    }
+};
+
+class CurlTransferRedirects : public CurlTransferTest,
+                              public testing::WithParamInterface<RedirectRow> {};
+
+TEST_P(CurlTransferRedirects, FollowsAtMostFive) {
+    const RedirectRow& row = GetParam();
+    server.serve("/file", TestReply{200, patternBytes(2000)});
+    std::string target = server.url("/file");
+    for (int hop = row.hops; hop > 0; --hop) {
+        TestReply moved{hop % 2 ? 302 : 301, "moved"};
+        moved.headers["Location"] = target;
+        server.serve("/hop" + std::to_string(hop), moved);
+        target = server.url("/hop" + std::to_string(hop));
+    }
+    if (row.followed) {
+        EXPECT_EQ(inet.OpenURL(target), patternBytes(2000));
+        EXPECT_EQ(inet.ResponseCode(), 200);
+        // The downloader reads the header block of the answer at the end of the chain.
+        executeAndWait(target, "Range: bytes=0-\r\n");
+        EXPECT_EQ(inet.GetHeader().substr(0, 12), "HTTP/1.1 206");
+        EXPECT_EQ(readWholeBody(), patternBytes(2000));
+    } else {
+        EXPECT_THROW(inet.OpenURL(target), NumberedError);
+        executeAndWait(target);
+        EXPECT_THROW(inet.GetHeader(), NumberedError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, CurlTransferRedirects,
+                         testing::Values(RedirectRow{"One", 1, true}, RedirectRow{"Five", 5, true},
+                                         RedirectRow{"Six", 6, false}),
+                         test::ParamName());
 
 TEST_F(CurlTransferTest, OpenUrlFetchesAServedFileAsItIsNow) {
     const std::string path = testing::TempDir() + "velmarin-check.dat";

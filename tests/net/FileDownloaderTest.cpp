@@ -301,6 +301,60 @@ TEST_F(FileDownloaderTest, ABodyThatStallsEndsAfterTheTimeOut) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+struct ResumeRow {
+    std::string name;
+    int cuts;
+    bool ignoreRange;
+    bool misplacedRange;
+    bool complete;
+    std::size_t requests;
+    friend std::ostream& operator<<(std::ostream& out, const ResumeRow& row) {
+        return out << row.name;
+    }
+};
+
+class FileDownloaderResume : public FileDownloaderTest,
+                             public testing::WithParamInterface<ResumeRow> {};
+
+TEST_P(FileDownloaderResume, ACutBodyIsAskedForAgainFromWhereItStopped) {
+    const ResumeRow& row = GetParam();
+    TestReply reply(200, patternBytes(20000), Misbehaviour::ResetMidBody);
+    reply.cuts = row.cuts;
+    reply.ignoreRange = row.ignoreRange;
+    reply.misplacedRange = row.misplacedRange;
+    server.serve("/file.bin", reply);
+    const fs::path target = folder / "file.bin";
+
+    EXPECT_EQ(downloader.DownloadFile(server.url("/file.bin"), target.string()), row.complete);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), row.requests);
+    if (row.complete) {
+        EXPECT_EQ(log.back(), "complete");
+        EXPECT_TRUE(test::readBytes(target.string()) == patternBytes(20000));
+    } else {
+        EXPECT_EQ(log.back(), "error:The connection with the server was reset.");
+        EXPECT_FALSE(fs::exists(target));
+    }
+    // Every resume asks from the end of what is on disk: the half of what the cut answer sent.
+    if (!row.ignoreRange && !row.misplacedRange) {
+        std::size_t received = 0;
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            received += (20000 - received) / 2;
+            EXPECT_EQ(requests[i].header("Range"), "bytes=" + std::to_string(received) + "-");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FileDownloaderResume,
+    testing::Values(ResumeRow{"OneCut", 1, false, false, true, 2},
+                    ResumeRow{"ThreeCuts", 3, false, false, true, 4},
+                    ResumeRow{"FourCutsAreReported", 4, false, false, false, 4},
+                    ResumeRow{"ServerIgnoresTheRange", 1, true, false, true, 2},
+                    ResumeRow{"RangeStartsElsewhere", 1, false, true, false, 2}),
+    test::ParamName());
+
 TEST_F(FileDownloaderTest, NotEnoughFreeSpace) {
     server.serve("/file.bin", TestReply(200, patternBytes(2000)));
     disk.bytes = 1999;
@@ -370,8 +424,11 @@ public:
     void setUserName(const std::string&) override {}
     void setPassword(const std::string&) override {}
     void setRequestTimeout(std::chrono::milliseconds) override {}
+    void setLowSpeedLimit(std::size_t, std::chrono::milliseconds) override {}
     void setYield(std::function<void()>) override {}
     std::string OpenURL(const std::string&) override { return {}; }
+    int ResponseCode() const override { return 0; }
+    bool TimedOut() const override { return false; }
     void Execute(const std::string&, const std::string&, const std::string&) override {}
     bool StillExecuting() override { return false; }
     std::string GetHeader() override { return header; }

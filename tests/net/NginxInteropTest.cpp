@@ -54,9 +54,20 @@ protected:
         EXPECT_TRUE(test::readBytes(target.string()) == bytes);
     }
 
+    // A certificate for 127.0.0.1 and its key; false when openssl cannot make one.
+    bool makeCertificate() {
+        const std::string make =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+            "-nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            key + "' -out '" + certificate + "' 2>/dev/null";
+        return std::system(make.c_str()) == 0;
+    }
+
     const std::string bytes = test::patternBytes(5 * 1024 * 1024);
     test::ScratchFolder scratch;
     const fs::path folder{scratch.path()};
+    const std::string certificate = (folder / "cert.pem").string();
+    const std::string key = (folder / "key.pem").string();
 };
 
 TEST_F(NginxInteropTest, AFiveMebibyteFileArrivesByteForByte) {
@@ -65,13 +76,7 @@ TEST_F(NginxInteropTest, AFiveMebibyteFileArrivesByteForByte) {
 }
 
 TEST_F(NginxInteropTest, HttpsWithATrustedCertificateOnly) {
-    const std::string certificate = (folder / "cert.pem").string();
-    const std::string key = (folder / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                             "-nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                             "subjectAltName=IP:127.0.0.1 -keyout '" +
-                             key + "' -out '" + certificate + "' 2>/dev/null";
-    if (std::system(make.c_str()) != 0)
+    if (!makeCertificate())
         GTEST_SKIP() << "openssl cannot make a test certificate";
     test::TestNginx nginx((folder / "www").string(), {certificate, key});
 
@@ -87,6 +92,29 @@ TEST_F(NginxInteropTest, HttpsWithATrustedCertificateOnly) {
     } catch (const NumberedError& error) {
         EXPECT_EQ(error.number(), inet_err::TransferFailed) << error.what();
     }
+}
+
+TEST_F(NginxInteropTest, RedirectsFromHttpsNeverLeadBackToHttp) {
+    if (!makeCertificate())
+        GTEST_SKIP() << "openssl cannot make a test certificate";
+    test::TestNginx plain((folder / "www").string());
+    const std::string insecure = plain.url("/Help.chm.comp");
+    test::TestNginx secure((folder / "www").string(), {certificate, key},
+                           "    location = /up { return 302 " + insecure +
+                               "; }\n"
+                               "    location = /same { return 302 /Help.chm.comp; }\n");
+    test::TestNginx upgrading((folder / "www").string(), {},
+                              "    location = /secure { return 301 " + secure.url("/same") +
+                                  "; }\n    location = /back { return 301 " + secure.url("/up") +
+                                  "; }\n");
+
+    CurlTransfer inet;
+    inet.setCertificateAuthorities(certificate);
+    // http to https, and on within https, is followed.
+    EXPECT_TRUE(inet.OpenURL(upgrading.url("/secure")) == bytes);
+    EXPECT_EQ(inet.ResponseCode(), 200);
+    for (const std::string& url : {secure.url("/up"), upgrading.url("/back")})
+        EXPECT_THROW(inet.OpenURL(url), NumberedError) << url;
 }
 
 } // namespace

@@ -59,7 +59,7 @@ struct Route {
     std::string filePath;
     bool raw() const {
         return reply.misbehaviour != Misbehaviour::None || reply.ignoreRange ||
-               reply.version != "HTTP/1.1" || !httplibKnows(reply.status);
+               reply.misplacedRange || reply.version != "HTTP/1.1" || !httplibKnows(reply.status);
     }
 };
 
@@ -145,6 +145,7 @@ private:
     std::thread m_rawThread;
     std::vector<std::thread> m_workers; // touched by the accepting thread and by stop()
     std::set<int> m_connections;
+    std::map<std::string, int> m_rawAnswers; // per path
 
     Route routeFor(const std::string& path) {
         std::lock_guard lock(m_mutex);
@@ -228,8 +229,14 @@ private:
         }
         RecordedRequest recorded = parse(request);
         const Route route = routeFor(recorded.path);
+        const std::string range = recorded.header("Range");
+        int answered = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            answered = m_rawAnswers[recorded.path]++;
+        }
         record(std::move(recorded));
-        misbehave(connection, route.reply);
+        misbehave(connection, route.reply, range, answered);
         {
             std::lock_guard lock(m_mutex);
             m_connections.erase(connection);
@@ -276,13 +283,31 @@ private:
         return !m_stopped.wait_for(lock, duration, [this] { return m_stopping; });
     }
 
-    void misbehave(int connection, const TestReply& reply) {
-        const std::string statusLine = reply.version + " " + std::to_string(reply.status) + " " +
-                                       reasonFor(reply.status) + "\r\n";
+    void misbehave(int connection, const TestReply& reply, const std::string& range, int answered) {
+        int status = reply.status;
+        std::string body = reply.body;
+        std::string contentRange;
+        if (status == 200 && !reply.ignoreRange && range.rfind("bytes=", 0) == 0 &&
+            range.back() == '-') {
+            std::size_t from = std::min<std::size_t>(std::stoul(range.substr(6)), body.size());
+            if (from > 0) {
+                if (reply.misplacedRange)
+                    --from;
+                status = 206;
+                contentRange = "bytes " + std::to_string(from) + "-" +
+                               std::to_string(body.size() - 1) + "/" + std::to_string(body.size());
+                body.erase(0, from);
+            }
+        }
+        const bool cut = reply.misbehaviour == Misbehaviour::ResetMidBody &&
+                         (reply.cuts == 0 || answered < reply.cuts);
+        const std::string statusLine =
+            reply.version + " " + std::to_string(status) + " " + reasonFor(status) + "\r\n";
         std::string head = statusLine;
         for (const auto& [name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
-        const std::string& body = reply.body;
+        if (!contentRange.empty())
+            head += "Content-Range: " + contentRange + "\r\n";
         switch (reply.misbehaviour) {
         case Misbehaviour::None:
         case Misbehaviour::Trickle:
@@ -313,7 +338,7 @@ private:
                 if (!sendAll(connection, body.substr(at, reply.tricklePiece)) ||
                     !pause(reply.trickleDelay))
                     return;
-        } else if (reply.misbehaviour == Misbehaviour::ResetMidBody) {
+        } else if (cut) {
             sendAll(connection, body.substr(0, body.size() / 2));
             // Let the client read the half before the reset, which would discard it.
             pause(std::chrono::milliseconds(100));

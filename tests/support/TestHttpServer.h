@@ -32,8 +32,14 @@ struct TestReply {
     std::size_t claimedLength = 0;
     std::size_t tricklePiece = 256;
     std::chrono::milliseconds trickleDelay{2};
-    // Answers 200 with the whole body even when a "Range" was asked for.
+    // Answers 200 with the whole body even when a "Range" was asked for. Otherwise a raw
+    // reply answers "Range: bytes=N-" with N > 0 by 206 and the rest of the body.
     bool ignoreRange = false;
+    // A 206 that starts one byte before the range asked for.
+    bool misplacedRange = false;
+    // ResetMidBody: only the first `cuts` answers of the route are cut, later ones are whole;
+    // 0 cuts every answer.
+    int cuts = 0;
     // The protocol on the status line; another than "HTTP/1.1" makes the reply raw.
     std::string version = "HTTP/1.1";
     // Extra header lines, "Name" -> "value".

@@ -60,7 +60,8 @@ bool TestNginx::available() {
     return ::access(kNginx, X_OK) == 0;
 }
 
-TestNginx::TestNginx(const std::string& root, const Tls& tls) : m_tls(!tls.certificate.empty()) {
+TestNginx::TestNginx(const std::string& root, const Tls& tls, const std::string& serverLines)
+    : m_tls(!tls.certificate.empty()) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "velmarin-nginx-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
@@ -86,7 +87,7 @@ TestNginx::TestNginx(const std::string& root, const Tls& tls) : m_tls(!tls.certi
         << "    listen 127.0.0.1:" << m_port << (m_tls ? " ssl" : "") << ";\n"
         << "    root " << root << ";\n"
         << (m_tls ? "    ssl_certificate " + tls.certificate + ";\n" : "")
-        << (m_tls ? "    ssl_certificate_key " + tls.key + ";\n" : "") << "  }\n"
+        << (m_tls ? "    ssl_certificate_key " + tls.key + ";\n" : "") << serverLines << "  }\n"
         << "}\n";
 
     const std::string conf = (prefix / "nginx.conf").string();

@@ -16,7 +16,9 @@ public:
         std::string key;
     };
 
-    explicit TestNginx(const std::string& root, const Tls& tls = {});
+    // `serverLines` go into the server block as they are (extra locations, say).
+    explicit TestNginx(const std::string& root, const Tls& tls = {},
+                       const std::string& serverLines = "");
     ~TestNginx();
     TestNginx(const TestNginx&) = delete;
     TestNginx& operator=(const TestNginx&) = delete;
