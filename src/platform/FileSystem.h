@@ -42,6 +42,9 @@ public:
     virtual void copyFile(const std::string& source, const std::string& target) = 0;
     // Puts `source` in `target`'s place in one step, replacing it (read-only targets too).
     virtual void replaceFile(const std::string& source, const std::string& target) = 0;
+    // Lets a downloaded program be started: execute permission wherever it may be read.
+    // Nothing to do where the platform runs a program by its name.
+    virtual void makeExecutable(const std::string& path) { (void)path; }
 };
 
 } // namespace velmarin

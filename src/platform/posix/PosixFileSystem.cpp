@@ -43,6 +43,12 @@ bool looksLikeProgram(const std::string& path) {
            (got == 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
 }
 
+// Execute permission for whoever may read the file; false when chmod fails.
+bool addExecuteWhereReadable(const std::string& path, mode_t mode) {
+    const mode_t readable = mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    return ::chmod(path.c_str(), (mode & 07777) | (readable >> 2)) == 0;
+}
+
 bool parentFolderExists(const std::string& path) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
@@ -249,14 +255,21 @@ void PosixFileSystem::replaceFile(const std::string& source, const std::string& 
         ::chmod(source.c_str(), old.st_mode & 07777);
     } else if (struct stat fresh{}; ::stat(source.c_str(), &fresh) == 0 && S_ISREG(fresh.st_mode) &&
                                     looksLikeProgram(source)) {
-        const mode_t readable = fresh.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-        ::chmod(source.c_str(), (fresh.st_mode & 07777) | (readable >> 2));
+        addExecuteWhereReadable(source, fresh.st_mode);
     }
     if (::rename(source.c_str(), target.c_str()) == 0)
         return;
     int error = errno;
     const std::string& missing = (error == ENOENT && !parentFolderExists(target)) ? target : source;
     raiseForFile(error, missing, "replaceFile");
+}
+
+void PosixFileSystem::makeExecutable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        raiseForFile(errno, path, "makeExecutable");
+    if (!addExecuteWhereReadable(path, st.st_mode))
+        raiseForFile(errno, path, "makeExecutable");
 }
 
 } // namespace velmarin

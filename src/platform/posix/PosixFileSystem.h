@@ -31,6 +31,7 @@ public:
     void writeFile(const std::string& path, const std::string& bytes) override;
     void copyFile(const std::string& source, const std::string& target) override;
     void replaceFile(const std::string& source, const std::string& target) override;
+    void makeExecutable(const std::string& path) override;
 };
 
 // The classic runtime number for an errno value: a missing entry is 53 "File not found" when
