@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev libcli11-dev
   qt6-base-dev libgl-dev
   nginx-light
-  xvfb x11-apps imagemagick fonts-dejavu-core
+  xvfb x11-apps xdotool imagemagick fonts-dejavu-core
   dosfstools ntfs-3g e2fsprogs
   clang libclang-rt-14-dev
   procps python3

@@ -36,6 +36,9 @@ LauncherWiring::LauncherWiring(Program program, std::function<void()> yield)
             }},
       m_steps(m_ctx), m_check(m_ctx, m_steps), m_server(m_ctx, m_check),
       m_launch(m_ctx, m_server, m_check) {
+    // The window keeps repainting, and its close box works, while a fetch waits.
+    m_inetKillSwitch.setYield(yield);
+    m_inetCheckPass.setYield(yield);
     m_fdDownloadPatches.setYield(std::move(yield));
 }
 
@@ -114,7 +117,7 @@ void LauncherWiring::CheckFolderStructure() {
         m_program.view.MsgBox("Error " + std::to_string(error.number()) + " (" +
                                   error.description() + ") in procedure " + error.source(),
                               mb::OKOnly | mb::Critical, frmMainCheck::kAppTitle);
-        m_program.exit.endProgram(1);
+        m_program.exit.endProgram(exit_status::StartupFailed);
     }
 }
 

@@ -22,8 +22,8 @@
 #include "ui/frmMain.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
@@ -53,17 +53,66 @@ bool displayAvailable() {
     return false;
 }
 
+constexpr const char* kUsage =
+    "Usage: Velmarin.exe [--unattended | --help | --version]\n"
+    "Keeps the Velmarin toolkit up to date, then starts its game client.\n"
+    "\n"
+    "  --unattended  run the start-up and the update check without a window\n"
+    "  --help        show this text\n"
+    "  --version     show the launcher's version\n";
+
+std::string versionText() {
+    return "Velmarin Launcher " + std::to_string(VELMARIN_VERSION_MAJOR) + "." +
+           std::to_string(VELMARIN_VERSION_MINOR) + "." + std::to_string(VELMARIN_VERSION_PATCH);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // The only option; without it the launcher reads no command line at all.
-    const bool unattended = argc >= 2 && std::strcmp(argv[1], "--unattended") == 0;
+    bool unattended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (option == "--version") {
+            std::cout << versionText() << "\n";
+            return 0;
+        }
+        if (option != "--unattended") {
+            std::cerr << "Velmarin.exe: unknown option '" << option << "'\n" << kUsage;
+            return exit_status::Usage;
+        }
+        unattended = true;
+    }
     // Inherited by ExePatcher.exe, which restarts the launcher in this mode. A window launcher
     // drops a mark it inherited, so that it comes back as a window.
     if (unattended)
         ::setenv(kUnattendedVariable, "1", 1);
     else
         ::unsetenv(kUnattendedVariable);
+
+    if (!unattended && !displayAvailable()) {
+        tellUser("There is no display for the launcher window; start Velmarin.exe --unattended");
+        return exit_status::StartupFailed;
+    }
+    // Made before anything can fail, so that a failed start shows in a box. Qt would read
+    // options of its own from the command line; it gets none of the launcher's.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QApplication> application;
+    if (!unattended) {
+        application = std::make_unique<QApplication>(qtArgc, qtArgv);
+        QApplication::setApplicationName(QStringLiteral("Velmarin"));
+    }
+    // A start-up failure: one line on standard error, and in the window a box as well.
+    const auto startupFailed = [&application](const std::string& text) {
+        tellUser(text);
+        if (application)
+            showMessageBox(nullptr, text, mb::OKOnly | mb::Critical, "");
+        return exit_status::StartupFailed;
+    };
 
     PosixProgramExit exit;
     PosixPause pause;
@@ -84,28 +133,20 @@ int main(int argc, char** argv) {
     try {
         deployment = deploymentFromEnvironment(profiles);
     } catch (const NumberedError& error) {
-        const std::string text =
-            "The deployment file named by VELMARIN_DEPLOYMENT cannot be used: " +
-            error.description();
-        tellUser(text);
-        if (!unattended && displayAvailable()) {
-            int qtArgc = 1;
-            char* qtArgv[] = {argv[0], nullptr};
-            QApplication application(qtArgc, qtArgv);
-            showMessageBox(nullptr, text, mb::OKOnly | mb::Critical, "Velmarin");
-        }
-        return 1;
+        return startupFailed("The deployment file named by VELMARIN_DEPLOYMENT cannot be used: " +
+                             error.description());
     }
 
     ProcessTexts texts;
     frmMainState state;
-    const auto guarded = [](auto&& run) {
+    const auto guarded = [&startupFailed](auto&& run) {
         try {
             return run();
         } catch (const NumberedError& error) {
-            tellUser("Error " + std::to_string(error.number()) + " (" + error.description() +
-                     ") in procedure " + error.source());
-            return 1;
+            return startupFailed("Error " + std::to_string(error.number()) + " (" +
+                                 error.description() + ") in procedure " + error.source());
+        } catch (const std::exception& error) {
+            return startupFailed(std::string("Error (") + error.what() + ")");
         }
     };
 
@@ -126,19 +167,9 @@ int main(int argc, char** argv) {
         return guarded([&] {
             entry.Main();
             view.run();
-            return 0;
+            return exit_status::NothingLeftToDo; // not reached: run() ends the program
         });
     }
-
-    if (!displayAvailable()) {
-        tellUser("There is no display for the launcher window; start Velmarin.exe --unattended");
-        return 1;
-    }
-    // Qt reads options of its own from a command line; the launcher reads none, so Qt gets none.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("Velmarin"));
 
     CurlTransfer pageTransfer(inet_timeout::KillSwitch);
     frmMain view(new PatchNotesBrowser(pageTransfer));

@@ -189,8 +189,19 @@ bool ManifestFlag(const std::string& text) {
 
 std::string TargetPath(const std::string& expression, const std::string& name,
                        const std::string& installPath, char separator) {
-    std::string folder = replaceAll(expression, kInstallPath, installPath);
-    std::replace(folder.begin(), folder.end(), '\\', separator);
+    // The install path is this system's own and may hold a backslash as an ordinary character.
+    const std::string_view placeholder = kInstallPath;
+    std::string folder;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = expression.find(placeholder, from);
+        std::string piece = expression.substr(from, at == std::string::npos ? at : at - from);
+        std::replace(piece.begin(), piece.end(), '\\', separator);
+        folder += piece;
+        if (at == std::string::npos)
+            break;
+        folder += installPath;
+        from = at + placeholder.size();
+    }
     return folder + separator + name;
 }
 

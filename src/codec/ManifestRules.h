@@ -67,7 +67,7 @@ std::optional<bool> ReadFlag(std::string_view text);
 bool ManifestFlag(const std::string& text);
 
 // Destination expression with every "%INSTALLPATH%" replaced by `installPath` and every "\"
-// by `separator`, then `separator` and `name`.
+// of the expression itself by `separator`, then `separator` and `name`.
 std::string TargetPath(const std::string& expression, const std::string& name,
                        const std::string& installPath, char separator);
 // `path` with every "Radirudu-VE" replaced by the client's executable name.

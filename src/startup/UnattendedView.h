@@ -25,7 +25,7 @@ public:
     // Unattended mode raises the timer, navigate-complete, launch and password OK events itself.
     using Handlers = frmMainHandlers;
 
-    static constexpr int kNothingLeftStatus = 2;
+    static constexpr int kNothingLeftStatus = exit_status::NothingLeftToDo;
     // How often the same Yes/No question is answered Yes before it is answered No.
     static constexpr int kYesAnswersPerQuestion = 5;
 

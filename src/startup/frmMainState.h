@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace velmarin {
@@ -21,8 +23,15 @@ struct frmMainState {
     bool PatchAborted = false;
     // The checksum mirror that answered last.
     std::string LastChecksumServer;
+    // Checksum mirrors that gave no answer at all (no connection, time-out) in this run.
+    std::set<std::string> SilentChecksumServers;
     // Accepted staff sign-in attempts (one byte wide).
     std::uint8_t LoginAttempts = 0;
+    // The exit status the launch ends with (exit_status): what went wrong in the check.
+    int ExitStatus = 0;
+
+    // Records an outcome; the most serious one seen is what the launch reports.
+    void noteOutcome(int status) { ExitStatus = std::max(ExitStatus, status); }
 };
 
 } // namespace velmarin

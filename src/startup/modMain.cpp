@@ -30,7 +30,7 @@ void modMain::Main() {
             "You already have an instance of the Velmarin Launcher running.\r\n\r\n"
             "If you can't see it open check your task manager for Velmarin.exe",
             mb::OKOnly | mb::Exclamation, "Exiting...");
-        m_ports.exit.endProgram(0);
+        m_ports.exit.endProgram(exit_status::StartupFailed);
     }
 
     const std::string baseName = m_ports.process.baseName();
@@ -50,7 +50,7 @@ void modMain::Main() {
             "'Velmarin'\r\n\r\nIt is currently called [" +
                 baseName + "] and needs to be changed to [Velmarin] (case sensitive).",
             mb::OKOnly | mb::Critical, "Critical Error");
-        m_ports.exit.endProgram(0);
+        m_ports.exit.endProgram(exit_status::StartupFailed);
     }
 
     m_showMainWindow();

@@ -12,7 +12,6 @@ namespace velmarin {
 
 namespace {
 // A fatal start-up message: the process ends with a failure status.
-constexpr int kFatalExitStatus = 1;
 } // namespace
 
 bool IsFallbackMode(const std::string& txtWtf) {
@@ -67,7 +66,7 @@ void ReportMissingFolder(const FolderStep& step, const std::string& label) {
                           "have moved the Velmarin.exe out of it's original location, move it "
                           "back and make a shortcut to it instead.",
                       mb::OKOnly | mb::Critical, "Critcal Error: Terminating");
-    step.exit.endProgram(kFatalExitStatus);
+    step.exit.endProgram(exit_status::StartupFailed);
     std::abort(); // not reached: an exit that returned would run the rest of the start-up
 }
 

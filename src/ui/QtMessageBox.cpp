@@ -85,6 +85,12 @@ MsgResult msgResultOf(QMessageBox::StandardButton button, MsgResult fallback) {
 
 MsgResult showMessageBox(QWidget* parent, const std::string& prompt, int style,
                          const std::string& title) {
+    // A control that holds the pointer (a hovered flat button) would take every click meant
+    // for the box, and the user could answer it only with the keyboard.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
     const MessageBoxLook look = messageBoxLook(style);
     QMessageBox box(look.icon,
                     title.empty() ? QCoreApplication::applicationName() : fromAnsi(title),

@@ -6,11 +6,14 @@
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
+#include "net/UrlName.h"
 #include "update/GameClient.h"
 #include "update/LauncherHandOff.h"
 #include "update/UpdateText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace velmarin {
 
@@ -18,27 +21,39 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
+// A message as one log line: its line breaks become blanks.
+std::string asLogLine(std::string message) {
+    std::replace_if(
+        message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return message;
+}
+
 bool plainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
 // A checksum mirror that answers "Pass", never the one tried last unless a check succeeded
-// since; "" when none did within kMirrorPicksPerCheck picks.
+// since; "" when none did within kMirrorPicksPerCheck picks. A mirror that does not answer
+// at all is not asked again in this run: each would cost a whole time-out.
 std::string chooseMirror(UpdateContext& ctx) {
     const auto& mirrors = ctx.deployment.Mirrors;
+    std::set<std::string>& silent = ctx.state.SilentChecksumServers;
     for (int pick = 0; pick < kMirrorPicksPerCheck; ++pick) {
+        if (std::all_of(mirrors.begin(), mirrors.end(),
+                        [&](const std::string& mirror) { return silent.count(mirror) != 0; }))
+            return {};
         const std::string& mirror =
             mirrors.at(static_cast<std::size_t>(ctx.random(static_cast<int>(mirrors.size()))));
-        if (mirror == ctx.state.LastChecksumServer)
+        if (mirror == ctx.state.LastChecksumServer || silent.count(mirror) != 0)
             continue;
         ctx.state.LastChecksumServer = mirror;
         ctx.view.lblCheckProgress().setCaption("Checking File Integrity...");
         try {
-            if (trimmed(ctx.inetCheckPass.OpenURL(mirror + "/check.dat"), " ") == "Pass")
+            if (trimmed(FetchFile(ctx.inetCheckPass, mirror + "/check.dat"), " ") == "Pass")
                 return mirror;
         } catch (const NumberedError& error) {
-            // A mirror that cannot be reached is one that does not answer "Pass".
+            silent.insert(mirror);
             ctx.log.WriteLog("Checksum mirror did not answer - " + mirror + " - " +
                              error.description());
         }
@@ -77,9 +92,14 @@ void copyWithFileInUseLoop(UpdateContext& ctx, const std::string& source,
             installByCopy(ctx, source, target, targetPath);
             return;
         } catch (const NumberedError& error) {
-            if (error.number() != err::PermissionDenied)
-                return; // the component stays as it was
+            if (error.number() != err::PermissionDenied) {
+                // The component stays as it was; a full disk, say, is worth knowing of.
+                ctx.state.noteOutcome(exit_status::ComponentsLeft);
+                ctx.log.WriteLog("Update not installed - " + target + " - " + error.description());
+                return;
+            }
             if (questions == kFileInUseQuestions) {
+                ctx.state.noteOutcome(exit_status::ComponentsLeft);
                 ctx.log.WriteLog("File still in use, update skipped - " + target);
                 return;
             }
@@ -110,6 +130,7 @@ bool IsSafeComponent(UpdateContext& ctx, const std::string& name, const std::str
         IsInsideFolder(manifest::ClientPath(targetPath, ctx.texts.ClientExeName), install))
         return true;
     ctx.log.WriteLog("Refused unsafe manifest entry - " + name);
+    ctx.state.noteOutcome(exit_status::ComponentsLeft);
     return false;
 }
 
@@ -124,7 +145,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
     name = manifest::DownloadName(name, compressed);
 
     ConnectDownloadEvents(ctx);
-    ctx.fdDownloadPatches.DownloadFile(state.ServerBaseUrl + "/" + name,
+    ctx.fdDownloadPatches.DownloadFile(state.ServerBaseUrl + "/" + UrlEncodedName(name),
                                        TempDataPath(ctx.texts, name));
     if (state.PatchAborted)
         return;
@@ -133,6 +154,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
     for (int tries = 0; tries < kIntegrityTries && !genuine; ++tries)
         genuine = CheckIntegrity(ctx, name);
     if (!genuine) {
+        ctx.state.noteOutcome(exit_status::ComponentsLeft);
         ctx.view.MsgBox(name +
                             " failed to pass it's integrity check, for security reasons updating "
                             "this file has been aborted.",
@@ -145,8 +167,16 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
     ctx.view.lblCheckProgress().setCaption("Installing - " + name + "...");
     const std::string base = manifest::WithoutCompressedSuffix(name);
     const std::string download = TempDataPath(ctx.texts, base);
-    if (compressed)
-        ExpandFile(TempDataPath(ctx.texts, name), download);
+    if (compressed) {
+        try {
+            ExpandFile(TempDataPath(ctx.texts, name), download);
+        } catch (const NumberedError& error) {
+            // A download that does not expand is one failed component, not the end of the check.
+            state.noteOutcome(exit_status::ComponentsLeft);
+            ctx.log.WriteLog("Could not expand - " + name + " - " + error.description());
+            return;
+        }
+    }
     if (state.PatchAborted)
         return;
 
@@ -164,6 +194,8 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
         ctx.view.MsgBox("Update downloaded, You will need to install this update manually. "
                         "Simply install over the top of your existing Velmarin installation.",
                         mb::Information, "Velmarin Update");
+        // A download arrives without execute permission, and the installer is to run itself.
+        ctx.files.makeExecutable(download);
         ctx.shell.open(download, "", install);
         ctx.exit.endProgram(0);
     }
@@ -188,7 +220,7 @@ bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
 
     ctx.log.WriteLog("Downloading integrity check file...");
     ctx.inetCheckPass.setURL(mirror + ctx.state.UpdateFileName);
-    std::string encoded = ctx.inetCheckPass.OpenURL(ctx.inetCheckPass.URL());
+    std::string encoded = FetchFile(ctx.inetCheckPass, ctx.inetCheckPass.URL());
     ctx.log.WriteLog("Downloaded, now let's decode it...");
     const std::string decoded = manifest::DecodeUpdateFile(encoded, ctx.deployment.UpdateKey);
     ctx.log.WriteLog("Done decoding now read the file...");
@@ -204,6 +236,8 @@ bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
 }
 
 void fdDownloadPatches_DownloadErrors(UpdateContext& ctx, const std::string& message) {
+    ctx.state.noteOutcome(exit_status::ComponentsLeft);
+    ctx.log.WriteLog("Download failed - " + asLogLine(message));
     if (!contains(message, "was not found")) {
         ctx.view.MsgBox(
             "There was an error trying to establish a connection to the update server. Try "
@@ -227,12 +261,13 @@ void fdDownloadPatches_DownloadProgress(UpdateContext& ctx, const std::string& p
 
 void cmdCancel_Click(UpdateContext& ctx) {
     ctx.state.PatchAborted = true;
+    ctx.state.noteOutcome(exit_status::ComponentsLeft);
     ctx.fdDownloadPatches.Cancel();
     ctx.view.MsgBox("Patching process aborted, please make sure you let it patch completely next "
                     "time as it's extremely important to keep Velmarin up to date.",
                     mb::Critical, "Aborted");
     StartGameClient(ctx);
-    ctx.exit.endProgram(0);
+    ctx.exit.endProgram(ctx.state.ExitStatus);
 }
 
 void ConnectDownloadEvents(UpdateContext& ctx) {

@@ -26,7 +26,8 @@ bool IsSafeComponent(UpdateContext& ctx, const std::string& name, const std::str
 // caller's text receives too) from ServerBaseUrl, proves it with CheckIntegrity, expands it
 // and installs it at `targetPath`. Does nothing once PatchAborted is set. A new
 // "Velmarin.exe" goes to "ExePatcher.exe" and a new "Velmarin(Install).exe" to the user;
-// both end the program. Errors of CheckIntegrity and ExpandFile reach the caller.
+// both end the program. A download that does not expand is logged and left; errors of
+// CheckIntegrity reach the caller.
 void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetPath,
                bool compressed);
 

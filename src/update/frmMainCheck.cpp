@@ -62,7 +62,7 @@ void frmMainCheck::ShowOfflineNotice(const std::string& reason) {
                       "using your standard browser.",
                       mb::OKOnly | mb::Exclamation, "Velmarin Offline - " + reason);
     m_ctx.log.WriteLog("Velmarin server down for maintenance - " + reason);
-    m_ctx.exit.endProgram(0);
+    m_ctx.exit.endProgram(exit_status::Offline);
     std::abort(); // not reached: an exit that returned would go on with the check
 }
 
@@ -70,10 +70,12 @@ void frmMainCheck::CheckForUpdates() {
     auto manifest = std::make_shared<IniClass>();
     manifest->CaseSensitive(false);
     m_ctx.state.Manifest = manifest;
+    m_ctx.state.ExitStatus = exit_status::Launched;
     try {
         runCheck();
     } catch (const std::exception& caught) {
         const NumberedError error = numbered(caught, "CheckForUpdates");
+        m_ctx.state.noteOutcome(exit_status::CheckError);
         writeLogIfPossible("CRITICAL ERROR YO");
         writeLogIfPossible(std::to_string(error.number()) + " - " + error.description());
     }
@@ -106,11 +108,10 @@ void frmMainCheck::runCheck() {
 }
 
 bool frmMainCheck::serverAnswers() {
-    InternetTransfer& inet = m_ctx.inetCheckPass;
-    if (inet.OpenURL(m_ctx.state.ServerBaseUrl + "/check.dat") == "Pass")
+    if (FetchFile(m_ctx.inetCheckPass, m_ctx.state.ServerBaseUrl + "/check.dat") == "Pass")
         return true;
 
-    if (inet.OpenURL(killSwitchUrl()) != "Pass") {
+    if (FetchFile(m_ctx.inetCheckPass, killSwitchUrl()) != "Pass") {
         m_ctx.view.MsgBox(
             "There was an error trying to establish a connection to the update server. Please "
             "make sure you are connected to the internet or a firewall is not blocking "
@@ -127,13 +128,14 @@ bool frmMainCheck::serverAnswers() {
                            "check. Update server down?");
     }
     m_ctx.view.cmdLaunchVm().setVisible(true);
+    m_ctx.state.noteOutcome(exit_status::CheckSkipped);
     return false;
 }
 
 bool frmMainCheck::decodeManifest() {
     m_ctx.log.WriteLog("Update server responded, download update file");
     std::string updateFile =
-        m_ctx.inetCheckPass.OpenURL(m_ctx.state.ServerBaseUrl + m_ctx.state.UpdateFileName);
+        FetchFile(m_ctx.inetCheckPass, m_ctx.state.ServerBaseUrl + m_ctx.state.UpdateFileName);
     m_ctx.log.WriteLog("Got our update file, now decode it");
     const std::string text = manifest::DecodeUpdateFile(updateFile, m_ctx.deployment.UpdateKey);
     m_ctx.log.WriteLog("Update file decoded, now read it...");
@@ -141,6 +143,7 @@ bool frmMainCheck::decodeManifest() {
 
     if (manifest::LooksDecoded(m_ctx.state.Manifest->SectionNames().size()))
         return true;
+    m_ctx.state.noteOutcome(exit_status::ManifestRefused);
     m_ctx.log.WriteLog("Error decoding update file, bailing out...");
     m_ctx.view.MsgBox("There was an error trying to decode the update file. Please goto the "
                       "Velmarin forums and let us know.",

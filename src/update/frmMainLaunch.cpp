@@ -18,7 +18,7 @@ void LaunchToolkit(UpdateContext& ctx) {
     ctx.view.lblCheckProgress().setCaption("Finished...Now Launching");
     // A client that cannot be started is not reported: the launcher's work is done either way.
     StartGameClient(ctx);
-    ctx.exit.endProgram(0);
+    ctx.exit.endProgram(ctx.state.ExitStatus);
     std::abort(); // not reached: an exit that returned would go on with the check
 }
 

@@ -70,6 +70,21 @@ void frmMainServer::lblClosePassword_Click() {
     m_ctx.view.cmdLaunchVm().setVisible(true);
 }
 
+void frmMainServer::staffServerUnreachable(const std::string& reason, PasswordSource source) {
+    frmMainView& view = m_ctx.view;
+    // The password was never judged, so the attempt does not count.
+    if (source == PasswordSource::Typed && m_ctx.state.LoginAttempts > 0 &&
+        m_ctx.state.LoginAttempts < 255)
+        --m_ctx.state.LoginAttempts;
+    view.MsgBox("Could not contact the staff server. Please try again later.\r\n\r\nError: " +
+                    reason,
+                mb::OKOnly | mb::Critical, kStaffTitle);
+    if (source == PasswordSource::Typed)
+        view.fmePassword().setVisible(true);
+    else
+        view.cmdLaunchVm().setVisible(true);
+}
+
 void frmMainServer::AuthenticateStaff(const std::string& password, PasswordSource source) {
     frmMainView& view = m_ctx.view;
     if (m_ctx.state.LoginAttempts > kMaxLoginAttempts) {
@@ -86,18 +101,20 @@ void frmMainServer::AuthenticateStaff(const std::string& password, PasswordSourc
     view.fmePassword().setVisible(false);
 
     std::string body;
+    std::string failure;
     try {
         m_ctx.inetCheckPass.setURL(m_ctx.state.ServerBaseUrl + "/auth.vmd");
         body = m_ctx.inetCheckPass.OpenURL(m_ctx.inetCheckPass.URL());
+        const int status = m_ctx.inetCheckPass.ResponseCode();
+        // An error page says nothing about the password.
+        if (status != 200)
+            failure = "The staff server answered with status " + std::to_string(status);
     } catch (const NumberedError& error) {
+        failure = error.description();
         m_ctx.log.WriteLog(std::to_string(error.number()) + " - " + error.description());
-        view.MsgBox("Could not contact the staff server. Please try again later.\r\n\r\nError: " +
-                        error.description(),
-                    mb::OKOnly | mb::Critical, kStaffTitle);
-        if (source == PasswordSource::Typed)
-            view.fmePassword().setVisible(true);
-        else
-            view.cmdLaunchVm().setVisible(true);
+    }
+    if (!failure.empty()) {
+        staffServerUnreachable(failure, source);
         return;
     }
 

@@ -32,6 +32,9 @@ public:
     void AuthenticateStaff(const std::string& password, PasswordSource source);
 
 private:
+    // The staff server gave no usable answer: says so, and keeps the password and the attempt.
+    void staffServerUnreachable(const std::string& reason, PasswordSource source);
+
     UpdateContext& m_ctx;
     frmMainCheck& m_check;
 };

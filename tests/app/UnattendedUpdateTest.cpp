@@ -3,10 +3,12 @@
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
 #include "codec/clsRC4.h"
+#include "support/ParamName.h"
 #include "support/TestNginx.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -34,7 +36,8 @@ std::string packed(const std::string& data) {
 // "/main", the staff server below "/staff/client/beta", four checksum mirrors) and an
 // installed toolkit with a stand-in game client that writes down its argument.
 class UnattendedUpdateTest : public LauncherRun {
-protected:
+public:
+    using LauncherRun::root;
     ScratchFolder www;
     std::unique_ptr<TestNginx> nginx;
 
@@ -220,6 +223,54 @@ TEST_F(UnattendedUpdateTest, InstallsAReleaseAsTheReleaseToolPublishedIt) {
             << file;
     EXPECT_THAT(logMessages(), Not(Contains("CRITICAL ERROR YO")));
 }
+
+struct ExitStatusRow {
+    std::string name;
+    // Lays out what the run meets, on the fixture's service and install.
+    std::function<void(UnattendedUpdateTest&)> arrange;
+    int status;
+};
+
+class UnattendedExitStatusTest : public UnattendedUpdateTest,
+                                 public testing::WithParamInterface<ExitStatusRow> {};
+
+TEST_P(UnattendedExitStatusTest, SaysWhatHappened) {
+    GetParam().arrange(*this);
+    const Outcome outcome = run(copyAs("Velmarin.exe"), {"--unattended"});
+    EXPECT_EQ(outcome.status, GetParam().status) << outcome.errors;
+}
+
+const ExitStatusRow kExitStatusRows[] = {
+    {"KillSwitchOffline", [](UnattendedUpdateTest& t) { t.www.write("check.dat", "Fail"); }, 7},
+    {"UpdateServerOffline",
+     [](UnattendedUpdateTest& t) { t.www.write("main/check.dat", "Back soon"); }, 3},
+    {"UpdateFileUndecodable",
+     [](UnattendedUpdateTest& t) {
+         t.www.write("main/check.dat", "Pass");
+         t.www.write("main/Update.ini", "not an update file");
+     },
+     4},
+    {"ComponentMissingOnTheServer",
+     [](UnattendedUpdateTest& t) {
+         t.publishManifest("/main", "[Assets]\r\n[Gone.ini]\r\nDestination=%INSTALLPATH%\r\n"
+                                    "Compressed=False\r\nVersion=2\r\n");
+     },
+     5},
+    {"ErrorExit",
+     [](UnattendedUpdateTest& t) {
+         t.publishManifest("/main", "[Assets]\r\n[NoFlag.ini]\r\nDestination=%INSTALLPATH%\r\n");
+     },
+     6},
+    {"StaffPasswordNeeded",
+     [](UnattendedUpdateTest& t) {
+         t.root.write("install/Data/GlobalSettings.ini",
+                      "[Startup Options]\r\nHost=Staff Server\r\n");
+     },
+     2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnattendedExitStatusTest, testing::ValuesIn(kExitStatusRows),
+                         test::ParamName());
 
 } // namespace
 } // namespace velmarin::test

@@ -1,6 +1,11 @@
 #include "LauncherRun.h"
 #include "platform/posix/PosixInstanceLock.h"
 #include "support/ParamName.h"
+<<<<<<< HEAD
+=======
+
+#include <cstdlib>
+>>>>>>> 787ce42 (Exit statuses and --help/--version; silent mirrors, failed expansions and error pages no longer hold or end the check; boxes answer the mouse)
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +28,8 @@ const std::string kVersion = std::to_string(VELMARIN_VERSION_MAJOR) + "." +
 TEST_F(VelmarinExeTest, WithoutAnyServerAnUnattendedRunStillLaunchesTheClient) {
     const std::string exe = copyAs("Velmarin.exe");
     const Outcome outcome = run(exe, {"--unattended"});
-    EXPECT_EQ(outcome.status, 0);
+    // The server test fails outright: the check's error exit, then the launch.
+    EXPECT_EQ(outcome.status, 6);
     EXPECT_THAT(outcome.errors,
                 testing::MatchesRegex("\\[Velmarin\\] Error -2147221403 \\(.*\\) in "
                                       "procedure startupConnect of Form frmMain\n"));
@@ -52,7 +58,7 @@ TEST_F(VelmarinExeTest, ASecondInstanceSaysSoAndEnds) {
     PosixInstanceLock running(std::filesystem::canonical(exe).string(), root.path("runtime"));
     ASSERT_FALSE(running.anotherInstanceRunning());
     const Outcome outcome = run(exe, {"--unattended"});
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors,
               "[Exiting...] You already have an instance of the Velmarin Launcher running.\\n\\n"
               "If you can't see it open check your task manager for Velmarin.exe\n");
@@ -64,7 +70,7 @@ TEST_F(VelmarinExeTest, ASecondInstanceSaysSoAndEnds) {
 TEST_F(VelmarinExeTest, ARenamedCopyRecordsItselfThenRefusesToRun) {
     const std::string exe = copyAs("Launcher.exe");
     const Outcome outcome = run(exe, {"--unattended"});
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors,
               "[Critical Error] It seems you have tried to rename this file, please change it "
               "back to 'Velmarin'\\n\\nIt is currently called [Launcher] and needs to be changed "
@@ -75,7 +81,7 @@ TEST_F(VelmarinExeTest, ARenamedCopyRecordsItselfThenRefusesToRun) {
 
 TEST_F(VelmarinExeTest, ANameInCapitalsRuns) {
     const std::string exe = copyAs("VELMARIN.EXE");
-    EXPECT_EQ(run(exe, {"--unattended"}).status, 0);
+    EXPECT_EQ(run(exe, {"--unattended"}).status, 6);
     EXPECT_THAT(logMessages(), testing::Contains("Initialize finished"));
 }
 
@@ -83,11 +89,61 @@ TEST_F(VelmarinExeTest, WithoutTheOptionAndWithoutADisplayItSaysSoAndEnds) {
     const std::string exe = copyAs("Velmarin.exe");
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         overrides[name] = "";
-    for (const auto& arguments : {std::vector<std::string>{}, {"--other", "--unattended"}}) {
-        const Outcome outcome = run(exe, arguments);
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_THAT(outcome.errors, HasSubstr("There is no display for the launcher window"));
+    const Outcome outcome = run(exe, {});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors, HasSubstr("There is no display for the launcher window"));
+}
+
+struct CommandLineRow {
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+    bool usageOnOutput; // else on standard error
+};
+
+class VelmarinCommandLineTest : public LauncherRun,
+                                public testing::WithParamInterface<CommandLineRow> {};
+
+TEST_P(VelmarinCommandLineTest, AnswersWithoutStartingUp) {
+    const CommandLineRow& row = GetParam();
+    const std::string exe = copyAs("Velmarin.exe");
+    const std::string output = root.path("stdout.txt");
+    std::string line = "'" + exe + "'";
+    for (const auto& argument : row.arguments)
+        line += " '" + argument + "'";
+    const int raw = std::system(
+        (line + " > '" + output + "' 2> '" + root.path("stderr.txt") + "' < /dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), row.status);
+    const std::string out = root.read("stdout.txt");
+    const std::string errors = root.read("stderr.txt");
+    if (row.usageOnOutput) {
+        EXPECT_THAT(out, HasSubstr("Usage: Velmarin.exe"));
+        EXPECT_EQ(errors, "");
+    } else {
+        EXPECT_EQ(out, "");
+        EXPECT_THAT(errors, HasSubstr("Usage: Velmarin.exe"));
     }
+    EXPECT_FALSE(std::filesystem::exists(install + "/Debug.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, VelmarinCommandLineTest,
+    testing::Values(CommandLineRow{"Help", {"--help"}, 0, true},
+                    CommandLineRow{"HelpAfterUnattended", {"--unattended", "--help"}, 0, true},
+                    CommandLineRow{"Unknown", {"--other"}, 64, false},
+                    CommandLineRow{
+                        "UnknownBeforeUnattended", {"--other", "--unattended"}, 64, false},
+                    CommandLineRow{"NotAnOption", {"extra"}, 64, false}),
+    test::ParamName());
+
+TEST_F(VelmarinExeTest, VersionPrintsTheVersionTheLogShows) {
+    const std::string exe = copyAs("Velmarin.exe");
+    const std::string command = "'" + exe + "' --version > '" + root.path("stdout.txt") + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_EQ(root.read("stdout.txt"), "Velmarin Launcher " + kVersion + "\n");
 }
 
 TEST_F(VelmarinExeTest, TheWindowLoadsAndFetchesThePatchNotesFromTheWebHost) {

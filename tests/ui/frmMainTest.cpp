@@ -20,14 +20,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -245,6 +249,49 @@ TEST_F(frmMainTest, ControlsRaiseTheirEvents) {
     QTest::mouseClick(control("cmdCancel"), Qt::LeftButton);
     window->close();
     EXPECT_THAT(events, ElementsAre("Form_Unload"));
+}
+
+TEST_F(frmMainTest, ABoxShownFromAHoveredButtonAnswersTheMouse) {
+    frmMainHandlers handlers = recordingHandlers();
+    std::vector<MsgResult> answers;
+    // Abort during a download: the hovered flat button holds the pointer when its Click shows
+    // the box.
+    handlers.cmdCancel_Click = [&] {
+        answers.push_back(window->MsgBox("Patching process aborted", mb::Critical, "Aborted"));
+    };
+    window->setHandlers(handlers);
+    window->show();
+    window->cmdCancel().setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QWidget* abort = control("cmdCancel");
+    QTest::mouseMove(abort, abort->rect().center());
+    ASSERT_TRUE(waitFor([&] { return QWidget::mouseGrabber() == abort; }));
+
+    // Clicks the box's OK with the mouse once it is up; closes it by hand if that does nothing.
+    bool clicked = false;
+    bool closedByHand = false;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        clicked = true;
+        QTimer::singleShot(500, box, [box, &closedByHand] {
+            closedByHand = true;
+            box->done(QMessageBox::Cancel);
+        });
+    });
+    QTest::mouseClick(abort, Qt::LeftButton, {}, abort->rect().center());
+
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(closedByHand) << "the click on OK did not reach the box";
+    EXPECT_THAT(answers, ElementsAre(MsgResult::OK));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // The window takes clicks again.
+    QWidget* main = control("lblServerSelect(0)");
+    QTest::mouseClick(main, Qt::LeftButton, {}, main->rect().center());
+    EXPECT_THAT(events, ElementsAre("lblServerSelect_Click 0"));
 }
 
 TEST_F(frmMainTest, EnterInThePasswordBoxConfirmsAndIsSwallowed) {

@@ -90,7 +90,7 @@ TEST_F(CheckForUpdatesTest, AfterAnAbortedPatchTheRestIsWalkedButNothingFetched)
             "Destination=%INSTALLPATH%\\Data\r\nCompressed=False\r\nVersion=2\r\n");
     publish("Missing.dat", "never fetched", "Compressed=False\r\n");
 
-    EXPECT_EQ(check(), 0);
+    EXPECT_EQ(check(), exit_status::ComponentsLeft);
     EXPECT_TRUE(state.PatchAborted);
     EXPECT_THAT(log.lines, IsSupersetOf({"Checking file - First.ini", "Checking file - Second.ini",
                                          "Checking file - Note7.txt", "Now check assets..."}));
@@ -107,7 +107,7 @@ TEST_F(CheckForUpdatesTest, AnEntryOutsideTheInstallIsRefused) {
     publish("Escape.dat", "outside", "Compressed=False\r\n");
     sections += "[..\\Up.ini]\r\nDestination=%INSTALLPATH%\r\nCompressed=False\r\nVersion=2\r\n"
                 "[Out.ini]\r\nDestination=%INSTALLPATH%\\..\r\nCompressed=False\r\nVersion=2\r\n";
-    EXPECT_EQ(check(), 0);
+    EXPECT_EQ(check(), exit_status::ComponentsLeft);
     EXPECT_THAT(log.lines, IsSupersetOf({"Refused unsafe manifest entry - Escape.dat",
                                          "Refused unsafe manifest entry - ..\\Up.ini",
                                          "Refused unsafe manifest entry - Out.ini"}));

@@ -430,6 +430,11 @@ TEST_P(HandOff, OpensTheNewFileAndEnds) {
     opened = std::regex_replace(opened, std::regex("\\{temp\\}"), t.appData.path("Temp Data"));
     EXPECT_THAT(t.shell.opened, ElementsAre(opened));
     EXPECT_FALSE(fs::exists(t.install.path(name))) << "the running program is not replaced";
+    if (GetParam().name == "Installer") {
+        // Started as a program, not handed to a viewer.
+        const auto perms = fs::status(t.appData.path("Temp Data/" + name)).permissions();
+        EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -531,6 +536,13 @@ TEST_P(InstallFault, LeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_THAT(leftovers(folder), ElementsAre());
     EXPECT_EQ(t.view.boxes.size(), GetParam().questions);
     EXPECT_FALSE(t.state.PatchAborted);
+    EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
+    // Why the component was left is in the log.
+    const std::string reason = GetParam().questions == 0
+                                   ? "Update not installed - " + target + " - " +
+                                         runtimeErrorDescription(GetParam().number)
+                                   : "File still in use, update skipped - " + target;
+    EXPECT_THAT(t.log.lines, Contains(reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -539,7 +551,114 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{"StagingDenied", "copyFile", err::PermissionDenied, true, kFileInUseQuestions},
         FaultRow{"StagingFails", "copyFile", err::PathFileAccessError, true, 0},
         FaultRow{"RenameDenied", "replaceFile", err::PermissionDenied, false, kFileInUseQuestions},
-        FaultRow{"RenameFails", "replaceFile", err::DeviceIoError, false, 0}),
+        FaultRow{"RenameFails", "replaceFile", err::DeviceIoError, false, 0},
+        FaultRow{"DiskFull", "copyFile", err::DiskFull, true, 0}),
+    test::ParamName{});
+
+TEST_F(PatcherTest, SilentMirrorsCostOneTimeOutEachForTheWholeRun) {
+    // Every mirror reads the request and never answers.
+    for (std::size_t i = 0; i < t.deployment.Mirrors.size(); ++i) {
+        const std::string check = "/m" + std::to_string(i) + "//check.dat";
+        server.serve(check, TestReply(200, "", Misbehaviour::NeverAnswer));
+        const std::string url = server.url(check);
+        t.deployment.Mirrors[i] = url.substr(0, url.size() - std::string("/check.dat").size());
+    }
+    t.inetCheckPass.setRequestTimeout(std::chrono::milliseconds(200));
+    publish("One.ini", "One.ini", "one");
+    publish("Two.ini", "Two.ini", "two");
+    t.picks = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    const std::string one = t.install.write("Data/One.ini", "old one");
+    const std::string two = t.install.write("Data/Two.ini", "old two");
+
+    const auto started = std::chrono::steady_clock::now();
+    patch("One.ini", one);
+    patch("Two.ini", two);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+
+    EXPECT_LT(elapsed, std::chrono::milliseconds(4 * 200 + 1500));
+    const auto paths = requestedPaths();
+    EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
+                            [](const std::string& p) { return p.ends_with("/check.dat"); }),
+              4);
+    EXPECT_THAT(titles(), ElementsAre("Integrity Check Failed", "Integrity Check Failed"));
+    EXPECT_EQ(scratch.readFile(one), "old one");
+    EXPECT_EQ(scratch.readFile(two), "old two");
+}
+
+TEST_F(PatcherTest, ADownloadThatDoesNotExpandIsOneFailedComponent) {
+    publish("Help.chm", "Help.chm.comp", "this was never compressed");
+    publish("Skills.ini", "Skills.ini", "new skills");
+    mirror(0);
+    const std::string manual = t.install.write("Help.chm", "old manual");
+    const std::string skills = t.install.write("Data/Skills.ini", "old skills");
+
+    patch("Help.chm", manual, true);
+    patch("Skills.ini", skills);
+
+    EXPECT_EQ(scratch.readFile(manual), "old manual");
+    EXPECT_EQ(scratch.readFile(skills), "new skills") << "the check goes on";
+    EXPECT_EQ(std::count_if(t.log.lines.begin(), t.log.lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("Could not expand - Help.chm.comp - ");
+                            }),
+              1);
+    EXPECT_FALSE(t.state.PatchAborted);
+    EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
+}
+
+TEST_F(PatcherTest, AFullDiskDuringTheDownloadIsLoggedWithTheReason) {
+    publish("Skills.ini", "Skills.ini", "new skills");
+    mirror(0);
+    const std::string target = t.install.write("Data/Skills.ini", "old skills");
+    // Every write to the download fails as on a full disk.
+    fs::create_symlink("/dev/full", t.appData.path("Temp Data/Skills.ini"));
+
+    patch("Skills.ini", target);
+
+    EXPECT_EQ(scratch.readFile(target), "old skills");
+    EXPECT_TRUE(t.state.PatchAborted);
+    EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
+    EXPECT_THAT(t.log.lines, Contains(HasSubstr("Download failed - Cannot write file to disk.")));
+    EXPECT_THAT(t.log.lines, Contains(HasSubstr(runtimeErrorDescription(err::DiskFull))));
+}
+
+struct EncodedNameRow {
+    std::string name;
+    std::string component;
+    std::string onTheWire;
+    friend std::ostream& operator<<(std::ostream& out, const EncodedNameRow& row) {
+        return out << row.name;
+    }
+};
+
+class EncodedName : public PatcherTest, public testing::WithParamInterface<EncodedNameRow> {};
+
+TEST_P(EncodedName, GoesIntoTheAddressEncodedAndOntoDiskAsItIs) {
+    const EncodedNameRow& row = GetParam();
+    // The raw listener matches the path as sent, so only the right encoding finds the file.
+    TestReply reply(200, "new bytes");
+    reply.ignoreRange = true;
+    server.serve("/client/" + row.onTheWire, reply);
+    manifest.WriteKey(row.component, "Checksum", checksumOf("new bytes"));
+    mirror(0);
+    const std::string url = server.url("/client/" + row.onTheWire);
+    t.state.ServerBaseUrl = url.substr(0, url.size() - row.onTheWire.size() - 1);
+    const std::string target = t.install.path("Data/" + row.component);
+
+    patch(row.component, target);
+
+    EXPECT_TRUE(t.view.boxes.empty()) << t.view.boxes[0].prompt;
+    EXPECT_EQ(scratch.readFile(target), "new bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EncodedName,
+    testing::Values(EncodedNameRow{"Blank", "My File.ini", "My%20File.ini"},
+                    EncodedNameRow{"ByteAbove127", "Caf\xE9.ini", "Caf%E9.ini"},
+                    EncodedNameRow{"HashAndQuestionMark", "a#b?.ini", "a%23b%3F.ini"},
+                    EncodedNameRow{"Percent", "100%.ini", "100%25.ini"},
+                    EncodedNameRow{"ControlCharacter", "Tab\tName.ini", "Tab%09Name.ini"},
+                    EncodedNameRow{"Plain", "Plain-Name_1.ini", "Plain-Name_1.ini"}),
     test::ParamName{});
 
 } // namespace

@@ -62,7 +62,7 @@ class OfflineNoticeTest : public frmMainCheckTest,
 TEST_P(OfflineNoticeTest, EndsTheProgramWithTheNotice) {
     server.serve("/ks/check.dat", {200, GetParam().killSwitch});
     server.serve("/web/client/patchnotes/patchnotes.xml", {200, GetParam().patchNotes});
-    EXPECT_EQ(untilEnd([this] { check.startupConnect(); }), 0);
+    EXPECT_EQ(untilEnd([this] { check.startupConnect(); }), exit_status::Offline);
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].title, "Velmarin Offline - " + GetParam().reason);
     EXPECT_EQ(view.boxes[0].style, mb::Exclamation);
@@ -100,15 +100,16 @@ struct ConnectionCase {
     std::string killSwitch;
     std::string title;
     std::string logLine;
+    int serverStatus = 200;
 };
 
 class ConnectionTest : public frmMainCheckTest,
                        public testing::WithParamInterface<ConnectionCase> {};
 
 TEST_P(ConnectionTest, AServerThatDoesNotPassSkipsTheUpdate) {
-    server.serve("/main/check.dat", {200, GetParam().serverCheck});
+    server.serve("/main/check.dat", {GetParam().serverStatus, GetParam().serverCheck});
     server.serve("/ks/check.dat", {200, GetParam().killSwitch});
-    EXPECT_EQ(runCheck(), 0);
+    EXPECT_EQ(runCheck(), exit_status::CheckSkipped);
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].title, GetParam().title);
     EXPECT_THAT(log.lines, ElementsAre("Connecting", GetParam().logLine));
@@ -126,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "Update server down?"},
         ConnectionCase{"NoInternet", "pass", "Pass\n",
                        "Could not connect, skipping update check...",
-                       "FAILED internet check. Firewall?"}),
+                       "FAILED internet check. Firewall?"},
+        ConnectionCase{"PassOnAnErrorPage", "Pass", "Pass", "Update Server Offline",
+                       "FAILED to connect to the update server but passed connectivity check. "
+                       "Update server down?",
+                       500}),
     ParamName());
 
 TEST_F(frmMainCheckTest, TheConnectionMessagesReadExactly) {
@@ -151,7 +156,7 @@ TEST_F(frmMainCheckTest, TheConnectionMessagesReadExactly) {
 
 TEST_F(frmMainCheckTest, AServerThatCannotBeReachedEndsInTheErrorExitAndStillLaunches) {
     state.ServerBaseUrl = TestHttpServer::refusedUrl("");
-    EXPECT_EQ(runCheck(), 0);
+    EXPECT_EQ(runCheck(), exit_status::CheckError);
     EXPECT_TRUE(view.boxes.empty());
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(log.lines[1], "CRITICAL ERROR YO");
@@ -166,13 +171,13 @@ TEST_F(frmMainCheckTest, ADebugLogThatCannotBeWrittenKeepsNeitherTrapFromItsWork
     check.startupConnect();
     EXPECT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.calls.back(), "cmdLaunchVm.Visible=True");
-    EXPECT_EQ(runCheck(), 0);
+    EXPECT_EQ(runCheck(), exit_status::CheckError);
     EXPECT_THAT(shell.opened, ElementsAre(launched()));
 }
 
 TEST_F(frmMainCheckTest, TenSectionsAreRejectedElevenAccepted) {
     serveManifest(filler(10));
-    EXPECT_EQ(runCheck(), 0);
+    EXPECT_EQ(runCheck(), exit_status::ManifestRefused);
     EXPECT_THAT(log.lines,
                 ElementsAre("Connecting", "Update server responded, download update file",
                             "Got our update file, now decode it",
@@ -197,8 +202,17 @@ TEST_F(frmMainCheckTest, AWrongKeyReadsAsAnUndecodableFile) {
     server.serve("/main/check.dat", {200, "Pass"});
     clsRC4 cipher;
     server.serve("/main/Update.ini", {200, cipher.EncryptString(filler(12), "another key", true)});
-    runCheck();
+    EXPECT_EQ(runCheck(), exit_status::ManifestRefused);
     EXPECT_TRUE(logged(log, "Error decoding update file, bailing out..."));
+}
+
+TEST_F(frmMainCheckTest, AnUpdateFileOnAnErrorPageReadsAsUndecodable) {
+    server.serve("/main/check.dat", {200, "Pass"});
+    // Even when the error page happens to hold a good manifest.
+    server.serve("/main/Update.ini", {404, updateFile(filler(12))});
+    EXPECT_EQ(runCheck(), exit_status::ManifestRefused);
+    EXPECT_TRUE(logged(log, "Error decoding update file, bailing out..."));
+    EXPECT_FALSE(logged(log, "Check versions"));
 }
 
 TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
@@ -243,6 +257,18 @@ TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
     EXPECT_TRUE(logged(log, "Checking file - Unknown.txt"));
     EXPECT_TRUE(logged(log, "Refused unsafe manifest entry - ../escape.ini"));
     EXPECT_FALSE(logged(log, "Checking file - Velmarin.exe"));
+}
+
+TEST_F(frmMainCheckTest, OnlyTheManifestsBackslashesBecomeSeparators) {
+    // A backslash is an ordinary character of a POSIX file name.
+    texts.InstallPath = "/opt/odd\\toolkit";
+    serveManifest("[Assets]\r\nExtra.dat=%INSTALLPATH%\\Data\r\n" + filler(10) +
+                  "[Game.ini]\r\nDestination=%INSTALLPATH%\\Data\\Sub\r\nCompressed=0\r\n"
+                  "[Extra.dat]\r\nCompressed=0\r\n");
+    EXPECT_EQ(runCheck(), 0);
+    EXPECT_THAT(steps.calls,
+                IsSupersetOf({"PatchItem(Game.ini|/opt/odd\\toolkit/Data/Sub/Game.ini|0)",
+                              "PatchItem(Extra.dat|/opt/odd\\toolkit/Data/Extra.dat|0)"}));
 }
 
 TEST_F(frmMainCheckTest, TheMapTargetKeepsAnInstallPathThatContainsRsmap) {
@@ -290,7 +316,7 @@ TEST_F(frmMainCheckTest, ProgressEndsAtMaxWithoutAssetsToo) {
 TEST_F(frmMainCheckTest, AMissingCompressedFlagEndsTheCheckButNotTheLaunch) {
     serveManifest(filler(10) + "[Help.chm]\r\nDestination=%INSTALLPATH%\r\n" +
                   "[velmirc.ocx]\r\nDestination=%INSTALLPATH%\r\nCompressed=no\r\n");
-    EXPECT_EQ(runCheck(), 0);
+    EXPECT_EQ(runCheck(), exit_status::CheckError);
     EXPECT_THAT(log.lines, IsSupersetOf({"Checking file - Help.chm", "CRITICAL ERROR YO",
                                          "13 - Type mismatch"}));
     EXPECT_FALSE(logged(log, "Checking file - velmirc.ocx"));

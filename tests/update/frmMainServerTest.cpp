@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ParamName());
 
 TEST_F(frmMainServerTest, TheLaunchButtonRunsTheCheckOnTheMainServer) {
-    EXPECT_EQ(untilEnd([this] { launch.cmdLaunchVm_Click(); }), 0);
+    EXPECT_EQ(untilEnd([this] { launch.cmdLaunchVm_Click(); }), exit_status::ManifestRefused);
     EXPECT_THAT(log.lines, IsSupersetOf({"Launch button was pressed",
                                          "Get a setting from somewhere", "Connecting"}));
     EXPECT_EQ(view.calls.front(), "cmdLaunchVm.Visible=False");
@@ -141,7 +141,7 @@ TEST_F(frmMainServerTest, AStoredPasswordSignsInWithoutTheFrame) {
     server.serve("/main/client/beta/channel/auth.vmd", {200, " " + staffDigest("secret") + "\r\n"});
     server.serve("/main/client/beta/channel/check.dat", {200, "Pass"});
     storePassword("secret");
-    EXPECT_EQ(untilEnd([this] { launch.cmdLaunchVm_Click(); }), 0);
+    EXPECT_EQ(untilEnd([this] { launch.cmdLaunchVm_Click(); }), exit_status::ManifestRefused);
     EXPECT_THAT(view.calls, Not(Contains("fmePassword.Visible=True")));
     EXPECT_THAT(log.lines,
                 IsSupersetOf({"Checking staff password", "Staff password accepted", "Connecting"}));
@@ -223,7 +223,7 @@ TEST_F(frmMainServerTest, AfterThreeRejectionsTheLimitHoldsUntilTheMainServerIsC
     EXPECT_THAT(view.calls, ElementsAre("fmePassword.Visible=False",
                                         "txtPassword.Text=", "cmdLaunchVm.Visible=True"));
     serverChoice.lblServerSelect_Click(0);
-    EXPECT_EQ(untilEnd([this] { launch.cmdLaunchVm_Click(); }), 0);
+    EXPECT_EQ(untilEnd([this] { launch.cmdLaunchVm_Click(); }), exit_status::ManifestRefused);
     EXPECT_TRUE(checkRan());
     EXPECT_EQ(requestsFor("/main/check.dat"), 1u);
 }
@@ -241,13 +241,20 @@ struct UnreachableCase {
     std::string name;
     bool typed;
     std::string shownAgain;
+    int status; // of "/auth.vmd"; 0: the connection is refused
 };
 
 class UnreachableStaffTest : public frmMainServerTest,
                              public testing::WithParamInterface<UnreachableCase> {};
 
 TEST_P(UnreachableStaffTest, SaysSoKeepsThePasswordAndLeavesAWayBack) {
-    state.ServerBaseUrl = TestHttpServer::refusedUrl("/client/beta");
+    if (GetParam().status == 0) {
+        state.ServerBaseUrl = TestHttpServer::refusedUrl("/client/beta");
+    } else {
+        state.ServerBaseUrl = deployment.StaffServer;
+        // The page's text would even match the password's digest.
+        server.serve("/staff/client/beta/auth.vmd", {GetParam().status, staffDigest("typed")});
+    }
     storePassword("kept");
     if (GetParam().typed)
         EXPECT_FALSE(typeAndConfirm("typed"));
@@ -261,15 +268,22 @@ TEST_P(UnreachableStaffTest, SaysSoKeepsThePasswordAndLeavesAWayBack) {
                                     "later.\r\n\r\nError: "));
     EXPECT_EQ(view.calls.back(), GetParam().shownAgain);
     EXPECT_EQ(storedPassword(), "kept");
-    EXPECT_EQ(state.LoginAttempts, GetParam().typed ? 1 : 0);
-    EXPECT_THAT(log.lines.back(), testing::StartsWith("-2147221403 - "));
+    EXPECT_EQ(state.LoginAttempts, 0) << "a password that was never judged uses no attempt";
+    EXPECT_FALSE(checkRan());
+    if (GetParam().status == 0)
+        EXPECT_THAT(log.lines.back(), testing::StartsWith("-2147221403 - "));
+    else
+        EXPECT_THAT(view.boxes.back().prompt,
+                    testing::HasSubstr(std::to_string(GetParam().status)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, UnreachableStaffTest,
-                         testing::Values(UnreachableCase{"Typed", true, "fmePassword.Visible=True"},
-                                         UnreachableCase{"Stored", false,
-                                                         "cmdLaunchVm.Visible=True"}),
-                         ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UnreachableStaffTest,
+    testing::Values(UnreachableCase{"Typed", true, "fmePassword.Visible=True", 0},
+                    UnreachableCase{"Stored", false, "cmdLaunchVm.Visible=True", 0},
+                    UnreachableCase{"TypedNotFound", true, "fmePassword.Visible=True", 404},
+                    UnreachableCase{"StoredServerError", false, "cmdLaunchVm.Visible=True", 500}),
+    ParamName());
 
 } // namespace
 } // namespace velmarin::test
