@@ -1,11 +1,8 @@
 #include "LauncherRun.h"
 #include "platform/posix/PosixInstanceLock.h"
 #include "support/ParamName.h"
-<<<<<<< HEAD
-=======
 
 #include <cstdlib>
->>>>>>> 787ce42 (Exit statuses and --help/--version; silent mirrors, failed expansions and error pages no longer hold or end the check; boxes answer the mouse)
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
