@@ -110,6 +110,38 @@ protected:
         };
         clickAt(box, value("WIDTH") - 50, value("HEIGHT") - 24);
     }
+    // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
+    void closeWindow(const std::string& window) {
+        const std::string script = root.write(
+            "close-window.py",
+            "import ctypes, sys\n"
+            "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
+            "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+            "x.XInternAtom.restype = ctypes.c_ulong\n"
+            "x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]\n"
+            "class Message(ctypes.Structure):\n"
+            "    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong),\n"
+            "                ('send_event', ctypes.c_int), ('display', ctypes.c_void_p),\n"
+            "                ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),\n"
+            "                ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]\n"
+            "class Event(ctypes.Union):\n"
+            "    _fields_ = [('xclient', Message), ('pad', ctypes.c_long * 24)]\n"
+            "d = x.XOpenDisplay(None)\n"
+            "e = Event()\n"
+            "e.xclient.type = 33\n"
+            "e.xclient.window = int(sys.argv[1])\n"
+            "e.xclient.message_type = x.XInternAtom(d, b'WM_PROTOCOLS', 0)\n"
+            "e.xclient.format = 32\n"
+            "e.xclient.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)\n"
+            "x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,\n"
+            "                         ctypes.c_long, ctypes.POINTER(Event)]\n"
+            "x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))\n"
+            "x.XFlush.argtypes = [ctypes.c_void_p]\n"
+            "x.XFlush(d)\n");
+        const std::string command =
+            "DISPLAY=" + display->name() + " python3 '" + script + "' " + window;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
     bool waitForRequest(const std::string& path, int count = 1) {
         for (int i = 0; i < 1000; ++i) {
             int seen = 0;
@@ -167,6 +199,26 @@ TEST_F(WindowUnderXvfbTest, AfterAbortAClickOnOkClosesTheBox) {
     const Outcome outcome = finish(launcher);
     EXPECT_EQ(outcome.status, exit_status::ComponentsLeft);
     EXPECT_EQ(root.read("client-arg.txt"), appData);
+}
+
+TEST_F(WindowUnderXvfbTest, ClosingTheWindowDuringTheKillSwitchFetchEndsAtOnce) {
+    // The kill switch never answers: its fetch would hold the window for its 10 s time-out.
+    web.serve("/check.dat", TestReply(200, "", Misbehaviour::NeverAnswer));
+    const std::string killSwitch = web.url("/check.dat");
+    overrides["VELMARIN_DEPLOYMENT"] = writeDeployment(
+        {{"KillSwitchHost",
+          killSwitch.substr(0, killSwitch.size() - std::string("/check.dat").size())}});
+    const pid_t launcher = start(copyAs("Velmarin.exe"), {});
+    const std::string window = windowNamed("Velmarin Launcher");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(waitForRequest("/check.dat"));
+
+    const auto closed = std::chrono::steady_clock::now();
+    closeWindow(window);
+    const Outcome outcome = finish(launcher);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(logMessages(), testing::Not(testing::Contains("Launch button was pressed")));
 }
 
 TEST_F(WindowUnderXvfbTest, AStartupFailureIsShownInABox) {
