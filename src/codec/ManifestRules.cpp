@@ -1,5 +1,6 @@
 #include "codec/ManifestRules.h"
 
+#include "codec/IniClass.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
@@ -114,6 +115,12 @@ ThreeParts threeParts(const std::string& text) {
 }
 
 } // namespace
+
+Entry ReadEntry(const IniClass& manifest, const std::string& section) {
+    return {section, manifest.KeyData(section, kDestination),
+            manifest.KeyData(section, kCompressed), manifest.KeyData(section, kVersion),
+            manifest.KeyData(section, kChecksum)};
+}
 
 bool LooksDecoded(std::size_t sectionCount) {
     return sectionCount > kFewestSections;

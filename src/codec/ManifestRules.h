@@ -9,6 +9,8 @@
 
 namespace velmarin {
 
+class IniClass;
+
 // The update manifest's rules, written once for the launcher and the release tool: its
 // sections and keys, which version check a section name selects, where a component goes,
 // how "Compressed" reads, how versions compare and how a download's checksum is formed. The
@@ -38,6 +40,16 @@ inline constexpr const char* kManualName = "Help.chm";
 inline constexpr const char* kChatTextName = "velmirc_text.xml";
 // Where the probes of the data files look, below the install path.
 inline constexpr const char* kDataFolder = "Data";
+
+// One section of the manifest, its keys as the text they hold ("" when missing).
+struct Entry {
+    std::string name;
+    std::string destination;
+    std::string compressed;
+    std::string version;
+    std::string checksum;
+};
+Entry ReadEntry(const IniClass& manifest, const std::string& section);
 
 // A decoded manifest holds more sections than this; fewer mean a wrong key or damage.
 inline constexpr std::size_t kFewestSections = 10;

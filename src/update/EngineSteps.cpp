@@ -1,43 +1,59 @@
 #include "update/EngineSteps.h"
 
 #include "codec/IniClass.h"
-#include "codec/ManifestRules.h"
+#include "codec/NumberedError.h"
 #include "update/LauncherHandOff.h"
 #include "update/Patcher.h"
-#include "update/Probes.h"
 
 namespace velmarin {
+
+manifest::Entry EngineSteps::entry(const std::string& section, const char* source) const {
+    if (!m_ctx.state.Manifest)
+        throw NumberedError(91, source, "Object variable or With block variable not set");
+    return manifest::ReadEntry(*m_ctx.state.Manifest, section);
+}
+
+InstalledCopy EngineSteps::installed() const {
+    return {m_ctx.files, m_ctx.profiles, m_ctx.texts};
+}
 
 bool EngineSteps::IsSafeComponent(const std::string& name, const std::string& target) {
     return velmarin::IsSafeComponent(m_ctx, name, target);
 }
 
 bool EngineSteps::LauncherIsCurrent(const std::string&) {
-    return LauncherProbe(m_ctx);
+    return !m_ctx.state.PatchAborted &&
+           LauncherProbe(m_ctx.process.ownVersion(),
+                         entry(manifest::kInstallerName, "LauncherProbe"));
 }
 
 bool EngineSteps::ExecutableIsCurrent(const std::string& name, const std::string& target) {
-    return ExecutableProbe(m_ctx, name, target);
+    return !m_ctx.state.PatchAborted &&
+           ExecutableProbe(installed(), entry(name, "ExecutableProbe"), target);
 }
 
 bool EngineSteps::ManualIsCurrent(const std::string&) {
-    return ManualProbe(m_ctx);
+    return !m_ctx.state.PatchAborted &&
+           ManualProbe(installed(), entry(manifest::kManualName, "ManualProbe"));
 }
 
 bool EngineSteps::ChatTextIsCurrent(const std::string&) {
-    return ChatTextProbe(m_ctx);
+    return !m_ctx.state.PatchAborted &&
+           ChatTextProbe(installed(), entry(manifest::kChatTextName, "ChatTextProbe"));
 }
 
 bool EngineSteps::IniFileIsCurrent(const std::string& name) {
-    return IniFileProbe(m_ctx, name);
+    return !m_ctx.state.PatchAborted && IniFileProbe(installed(), entry(name, "IniFileProbe"));
 }
 
 bool EngineSteps::PackedDataIsCurrent(const std::string& name) {
-    return PackedDataProbe(m_ctx, name);
+    return !m_ctx.state.PatchAborted &&
+           PackedDataProbe(installed(), entry(name, "PackedDataProbe"));
 }
 
 bool EngineSteps::MapIsCurrent(const std::string&) {
-    return MapProbe(m_ctx);
+    return !m_ctx.state.PatchAborted &&
+           MapProbe(installed(), entry(manifest::kMapSection, "MapProbe"));
 }
 
 void EngineSteps::PatchItem(std::string& name, const std::string& target, bool compressed) {

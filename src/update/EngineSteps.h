@@ -1,11 +1,14 @@
 #pragma once
 
+#include "codec/ManifestRules.h"
 #include "update/ComponentSteps.h"
+#include "update/Probes.h"
 #include "update/UpdateContext.h"
 
 namespace velmarin {
 
-// The manifest's version probes and the patcher, on one update context.
+// The manifest's version probes and the patcher, on one update context. Every probe answers
+// false at once, touching nothing (the manifest included), while PatchAborted is set.
 class EngineSteps : public ComponentSteps {
 public:
     explicit EngineSteps(UpdateContext& ctx) : m_ctx(ctx) {}
@@ -21,6 +24,10 @@ public:
     void PatchItem(std::string& name, const std::string& target, bool compressed) override;
 
 private:
+    // The section's entry of the window's manifest; raises 91 when there is no manifest.
+    manifest::Entry entry(const std::string& section, const char* source) const;
+    InstalledCopy installed() const;
+
     UpdateContext& m_ctx;
 };
 
