@@ -194,11 +194,15 @@ install_own_executables() {
 
 # --- deployment, publishing, serving --------------------------------------------------------
 
-# A port that is free now; nginx binds it a moment later.
+# A port that is free now; nginx binds it a moment later. It is taken below the kernel's
+# ephemeral range, so no connection or test server that asks for any free port can take it
+# in that moment.
 free_port() {
-  local port
+  local port low=32768
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+  [ "$low" -gt 11024 ] || low=32768
   for _ in $(seq 1 50); do
-    port=$((20000 + RANDOM % 40000))
+    port=$((10000 + RANDOM % (low - 10000)))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! [[ " ${ports[*]:-} " == *" $port "* ]]; then
       echo "$port"
       return

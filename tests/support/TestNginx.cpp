@@ -67,8 +67,24 @@ TestNginx::TestNginx(const std::string& root, const Tls& tls, const std::string&
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a prefix for nginx");
     m_prefix = pattern;
-    m_port = freePort();
-    const fs::path prefix(m_prefix);
+    // The port is free when chosen but another process may bind it before nginx does: then
+    // nginx ends at once and another port is tried.
+    std::string failure;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort();
+        failure = start(root, tls, serverLines);
+        if (failure.empty())
+            return;
+        if (failure.find("Address already in use") == std::string::npos)
+            break;
+    }
+    shutDown();
+    throw std::runtime_error(failure);
+}
+
+std::string TestNginx::start(const std::string& root, const Tls& tls,
+                             const std::string& serverLines) {
+    const std::filesystem::path prefix(m_prefix);
     std::ofstream(prefix / "nginx.conf")
         << "user root;\n"
         << "daemon off;\n"
@@ -92,6 +108,7 @@ TestNginx::TestNginx(const std::string& root, const Tls& tls, const std::string&
 
     const std::string conf = (prefix / "nginx.conf").string();
     const std::string errorLog = (prefix / "error.log").string();
+    std::filesystem::remove(errorLog);
     m_pid = ::fork();
     if (m_pid == 0) {
         ::execl(kNginx, kNginx, "-p", m_prefix.c_str(), "-c", conf.c_str(), "-e", errorLog.c_str(),
@@ -102,17 +119,13 @@ TestNginx::TestNginx(const std::string& root, const Tls& tls, const std::string&
         int status = 0;
         if (m_pid < 0 || ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            const std::string log = readText(prefix / "error.log");
-            shutDown();
-            throw std::runtime_error("nginx did not start: " + log);
+            return "nginx did not start: " + readText(errorLog);
         }
         if (accepts(m_port))
-            return;
+            return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::string log = readText(prefix / "error.log");
-    shutDown();
-    throw std::runtime_error("nginx does not listen: " + log);
+    return "nginx does not listen: " + readText(errorLog);
 }
 
 TestNginx::~TestNginx() {

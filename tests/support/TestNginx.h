@@ -27,6 +27,8 @@ public:
     static bool available();
 
 private:
+    // Starts nginx on m_port; the reason when it does not listen there.
+    std::string start(const std::string& root, const Tls& tls, const std::string& serverLines);
     void shutDown();
 
     std::string m_prefix;
