@@ -15,6 +15,7 @@ LauncherWiring::LauncherWiring(Program program, std::function<void()> yield)
       // Seeded from the clock: the mirror choice only spreads the load.
       m_randomSource(static_cast<std::mt19937::result_type>(
           std::chrono::system_clock::now().time_since_epoch().count())),
+      m_journal(program.texts.InstallPath, program.texts.AppDataFolder),
       m_ctx{program.view,
             program.state,
             program.texts,
@@ -40,6 +41,7 @@ LauncherWiring::LauncherWiring(Program program, std::function<void()> yield)
     m_inetKillSwitch.setYield(yield);
     m_inetCheckPass.setYield(yield);
     m_fdDownloadPatches.setYield(std::move(yield));
+    m_ctx.journal = &m_journal;
 }
 
 frmMainHooks LauncherWiring::hooks() {

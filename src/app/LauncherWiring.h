@@ -16,6 +16,7 @@
 #include "system/clsUsrMgnt.h"
 #include "update/EngineSteps.h"
 #include "update/UpdateContext.h"
+#include "update/UpdateJournal.h"
 #include "update/frmMainCheck.h"
 #include "update/frmMainLaunch.h"
 #include "update/frmMainServer.h"
@@ -73,6 +74,7 @@ private:
     FileDownloader m_fdDownloadPatches;
     std::mt19937 m_randomSource;
     std::unique_ptr<clsUsrMgnt> m_cUser;
+    UpdateJournal m_journal;
 
     UpdateContext m_ctx;
     EngineSteps m_steps;

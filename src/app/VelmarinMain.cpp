@@ -20,6 +20,7 @@
 #include "ui/PatchNotesView.h"
 #include "ui/QtMessageBox.h"
 #include "ui/frmMain.h"
+#include "update/UpdateJournal.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -54,10 +55,11 @@ bool displayAvailable() {
 }
 
 constexpr const char* kUsage =
-    "Usage: Velmarin.exe [--unattended | --help | --version]\n"
+    "Usage: Velmarin.exe [--unattended] [--rollback] | --help | --version\n"
     "Keeps the Velmarin toolkit up to date, then starts its game client.\n"
     "\n"
     "  --unattended  run the start-up and the update check without a window\n"
+    "  --rollback    put back what the last update changed, then end\n"
     "  --help        show this text\n"
     "  --version     show the launcher's version\n";
 
@@ -66,10 +68,38 @@ std::string versionText() {
            std::to_string(VELMARIN_VERSION_MINOR) + "." + std::to_string(VELMARIN_VERSION_PATCH);
 }
 
+// `Velmarin.exe --rollback`: puts the install back as it was before the last update run and
+// prints (unattended) or shows what it restored. Not while a launcher runs.
+int rollBack(bool unattended, char* program) {
+    PosixProcessInfo process(
+        {VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, VELMARIN_VERSION_PATCH});
+    PosixInstanceLock instance(process.executablePath());
+    std::string text = "Velmarin is running; close it before rolling back.\n";
+    bool succeeded = false;
+    if (!instance.anotherInstanceRunning()) {
+        PosixFolders folders;
+        const std::string install = process.installPath();
+        const std::string data = chooseAppDataFolder(folders.commonAppData(), install);
+        const UpdateJournal::Rollback result = UpdateJournal(install, data).rollback();
+        text = result.text();
+        succeeded = result.succeeded();
+    }
+    if (unattended || !displayAvailable()) {
+        (succeeded ? std::cout : std::cerr) << text << std::flush;
+        return succeeded ? 0 : 1;
+    }
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    showMessageBox(nullptr, text, succeeded ? mb::Information : mb::Critical, "Velmarin Rollback");
+    return succeeded ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bool unattended = false;
+    bool rollback = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {
@@ -80,12 +110,18 @@ int main(int argc, char** argv) {
             std::cout << versionText() << "\n";
             return 0;
         }
+        if (option == "--rollback") {
+            rollback = true;
+            continue;
+        }
         if (option != "--unattended") {
             std::cerr << "Velmarin.exe: unknown option '" << option << "'\n" << kUsage;
             return exit_status::Usage;
         }
         unattended = true;
     }
+    if (rollback)
+        return rollBack(unattended, argv[0]);
     // Inherited by ExePatcher.exe, which restarts the launcher in this mode. A window launcher
     // drops a mark it inherited, so that it comes back as a window.
     if (unattended)

@@ -14,7 +14,7 @@ manifest::Entry EngineSteps::entry(const std::string& section, const char* sourc
 }
 
 InstalledCopy EngineSteps::installed() const {
-    return {m_ctx.files, m_ctx.profiles, m_ctx.texts};
+    return {m_ctx.files, m_ctx.profiles, m_ctx.texts, m_ctx.journal};
 }
 
 bool EngineSteps::IsSafeComponent(const std::string& name, const std::string& target) {
@@ -57,6 +57,10 @@ bool EngineSteps::MapIsCurrent(const std::string&) {
 }
 
 void EngineSteps::PatchItem(std::string& name, const std::string& target, bool compressed) {
+    if (m_ctx.journal && m_ctx.journal->held(target)) {
+        m_ctx.log.WriteLog("Rolled back, left as it is - " + name);
+        return;
+    }
     if (name == manifest::kLauncherName && m_ctx.state.Manifest &&
         !LauncherHandOffAllowed(m_ctx, m_ctx.state.Manifest->KeyData(name, manifest::kVersion)))
         return;

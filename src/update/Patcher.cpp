@@ -68,6 +68,8 @@ void installByCopy(UpdateContext& ctx, const std::string& source, const std::str
     const std::string staging = target + ".velmarin-new";
     try {
         ctx.files.copyFile(source, staging);
+        if (ctx.journal)
+            ctx.journal->keep(target);
         ctx.files.replaceFile(staging, target);
     } catch (...) {
         try {
@@ -80,8 +82,11 @@ void installByCopy(UpdateContext& ctx, const std::string& source, const std::str
     }
     // The file under the manifest's own name was always removed when the client is kept
     // under another name.
-    if (originalTarget != target && ctx.files.fileExists(originalTarget))
+    if (originalTarget != target && ctx.files.fileExists(originalTarget)) {
+        if (ctx.journal)
+            ctx.journal->keep(originalTarget);
         ctx.files.deleteFile(originalTarget);
+    }
 }
 
 void copyWithFileInUseLoop(UpdateContext& ctx, const std::string& source,

@@ -90,8 +90,15 @@ bool MapProbe(const InstalledCopy& installed, const manifest::Entry& map) {
     }
     if (local == map.version)
         return true;
-    if (!local.empty() && installed.files.fileExists(joinPath(data, local)))
-        installed.files.deleteFile(joinPath(data, local));
+    const std::string outdated = joinPath(data, local);
+    if (!local.empty() && installed.files.fileExists(outdated)) {
+        // A rolled-back map stays until its replacement may come back too.
+        if (installed.journal && installed.journal->held(outdated))
+            return false;
+        if (installed.journal)
+            installed.journal->keep(outdated);
+        installed.files.deleteFile(outdated);
+    }
     return false;
 }
 

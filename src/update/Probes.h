@@ -5,6 +5,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/ProfileStrings.h"
 #include "startup/ProcessTexts.h"
+#include "update/UpdateJournal.h"
 
 #include <string>
 
@@ -16,6 +17,8 @@ struct InstalledCopy {
     FileSystem& files;
     const ProfileStrings& profiles;
     const ProcessTexts& texts;
+    // Keeps the undo of a file a probe deletes, and knows the rolled-back ones; may be null.
+    UpdateJournal* journal = nullptr;
 };
 
 // The manifest's version probes: each answers whether the installed copy of one component is
@@ -49,7 +52,7 @@ bool PackedDataProbe(const InstalledCopy& installed, const manifest::Entry& entr
 
 // "...rsmap...", given the entry of the section "rsmap": the name of the first "rsmap*" file
 // in the data folder equals its Version. An outdated local map file is deleted (read-only
-// too) before the probe answers false.
+// too) before the probe answers false, unless the journal holds it as rolled back.
 bool MapProbe(const InstalledCopy& installed, const manifest::Entry& map);
 
 } // namespace velmarin

@@ -14,6 +14,7 @@
 #include "startup/ProcessTexts.h"
 #include "startup/frmMainState.h"
 #include "startup/frmMainView.h"
+#include "update/UpdateJournal.h"
 
 #include <functional>
 
@@ -46,6 +47,8 @@ struct UpdateContext {
     // A whole number from 0 to count - 1, each equally likely (the mirror choice); seeded
     // from the clock in the program, scripted in tests.
     std::function<int(int count)> random;
+    // What the run needs to undo itself; none in tests that do not look at it.
+    UpdateJournal* journal = nullptr;
 };
 
 } // namespace velmarin

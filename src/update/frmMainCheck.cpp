@@ -141,8 +141,12 @@ bool frmMainCheck::decodeManifest() {
     m_ctx.log.WriteLog("Update file decoded, now read it...");
     m_ctx.state.Manifest->InputINI(text, true);
 
-    if (manifest::LooksDecoded(m_ctx.state.Manifest->SectionNames().size()))
+    if (manifest::LooksDecoded(m_ctx.state.Manifest->SectionNames().size())) {
+        if (m_ctx.journal)
+            if (const std::string ended = m_ctx.journal->beginRun(updateFile); !ended.empty())
+                m_ctx.log.WriteLog(ended);
         return true;
+    }
     m_ctx.state.noteOutcome(exit_status::ManifestRefused);
     m_ctx.log.WriteLog("Error decoding update file, bailing out...");
     m_ctx.view.MsgBox("There was an error trying to decode the update file. Please goto the "

@@ -24,6 +24,7 @@ namespace velmarin::test {
 struct Outcome {
     int status = -1;
     std::string errors;
+    std::string output;
 };
 
 // An install folder with a copy of the launcher, private XDG folders with the launcher's data
@@ -71,7 +72,8 @@ protected:
         return path;
     }
 
-    // Starts the launcher with the overrides; its standard error goes to stderr.txt.
+    // Starts the launcher with the overrides; its standard error goes to stderr.txt, its
+    // standard output to stdout.txt.
     pid_t start(const std::string& exe, const std::vector<std::string>& arguments) {
         std::vector<std::string> env;
         for (char** item = environ; *item; ++item) {
@@ -93,10 +95,13 @@ protected:
         envp.push_back(nullptr);
 
         const std::string errorsFile = root.path("stderr.txt");
+        const std::string outputFile = root.path("stdout.txt");
         const pid_t child = ::fork();
         if (child == 0) {
             const int fd = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, STDERR_FILENO);
+            const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO);
             ::chdir(root.path().c_str());
             ::execve(exe.c_str(), argv.data(), envp.data());
             ::_exit(127);
@@ -120,6 +125,7 @@ protected:
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         outcome.errors = ScratchFolder::readFile(root.path("stderr.txt"));
+        outcome.output = ScratchFolder::readFile(root.path("stdout.txt"));
         return outcome;
     }
 

@@ -6,6 +6,7 @@
 #include "support/ParamName.h"
 #include "support/TestNginx.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -153,6 +154,90 @@ TEST_F(UnattendedUpdateTest, BringsTheToolkitUpToDateAndStartsTheClient) {
                                    "Now check assets...", "Downloading integrity check file..."}));
     EXPECT_THAT(log, Not(Contains("CRITICAL ERROR YO")));
     EXPECT_THAT(log, Not(Contains("Checking file - Assets")));
+}
+
+// Every file below the install folder but the debug log: its permission bits, length and
+// CRC-32.
+std::map<std::string, std::string> installState(const std::string& install) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install)) {
+        const std::string name = std::filesystem::relative(entry.path(), install).string();
+        if (entry.is_regular_file() && name != "Debug.txt") {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o",
+                          static_cast<unsigned>(entry.status().permissions()));
+            state[name] = std::string(mode) + " " + std::to_string(entry.file_size()) + " " +
+                          FileCrcHex(entry.path().string());
+        }
+    }
+    return state;
+}
+
+// An update of three files (a replaced INI file, a compressed manual, and the map, whose old
+// file is deleted and new one added) is undone by `--rollback`, bytes and permission bits;
+// later starts against the same update file leave them, a changed update file ends that.
+TEST_F(UnattendedUpdateTest, RollsBackTheLastUpdateExactly) {
+    namespace fs = std::filesystem;
+    root.write("install/Data/GlobalSettings.ini", "[Startup Options]\r\nHost=Main Server\r\n");
+    root.write("install/Data/Game.ini", "[Version]\r\nVersion=1\r\n");
+    root.write("install/Data/Current.ini", "[Version]\r\nVersion=5\r\n");
+    root.write("install/Help.chm", "the old manual");
+    root.write("install/Data/rsmap-1.dat", "the old map");
+    fs::permissions(install + "/Data/Game.ini", fs::perms(0640));
+    fs::permissions(install + "/Help.chm", fs::perms(0604));
+    fs::permissions(install + "/Data/rsmap-1.dat", fs::perms(0600));
+    const std::string launcher = copyAs("Velmarin.exe");
+    const auto before = installState(install);
+
+    const std::string newManual = "the new manual, long enough to pack: " + std::string(300, 'm');
+    const std::string manualCrc = FileCrcHex(root.write("expanded/Help.chm", newManual));
+    const std::string mapCrc = FileCrcHex(www.write("main/rsmap-2.dat", "the new map"));
+    // The first section is the manifest's own header.
+    const std::string release =
+        "[Release]\r\nName=rollback\r\n" +
+        publish("/main", "Game.ini", "[Version]\r\nVersion=2\r\n",
+                "Destination=%INSTALLPATH%\\Data\r\nCompressed=False\r\nVersion=2\r\n") +
+        publish("/main", "Current.ini", "not to be fetched",
+                "Destination=%INSTALLPATH%\\Data\r\nCompressed=False\r\nVersion=5\r\n") +
+        publish("/main", "Help.chm.comp", packed(newManual),
+                "Destination=%INSTALLPATH%\r\nCompressed=True\r\nVersion=" + manualCrc + "\r\n") +
+        "[rsmap]\r\nDestination=%INSTALLPATH%\\Data\r\nCompressed=False\r\nVersion=rsmap-2.dat\r\n"
+        "Checksum=" +
+        TextMD5(mapCrc + kChecksumSalt + mapCrc) + "\r\n";
+    publishManifest("/main", release);
+
+    ASSERT_EQ(run(launcher, {"--unattended"}).status, 0);
+    const auto updated = installState(install);
+    ASSERT_EQ(root.read("install/Help.chm"), newManual);
+    ASSERT_EQ(root.read("install/Data/rsmap-2.dat"), "the new map");
+    ASSERT_FALSE(fs::exists(install + "/Data/rsmap-1.dat"));
+
+    const Outcome rollback = run(launcher, {"--rollback", "--unattended"});
+    EXPECT_EQ(rollback.status, 0) << rollback.errors;
+    EXPECT_EQ(installState(install), before);
+    const std::string data = fs::canonical(install).string() + "/Data/";
+    EXPECT_THAT(rollback.output, testing::StartsWith("The last update was rolled back.\n"));
+    for (const std::string& line :
+         {"Restored " + data + "Game.ini",
+          "Restored " + fs::canonical(install).string() + "/Help.chm",
+          "Restored " + data + "rsmap-1.dat", "Removed " + data + "rsmap-2.dat"})
+        EXPECT_THAT(rollback.output, testing::HasSubstr(line + "\n"));
+    EXPECT_EQ(run(launcher, {"--rollback", "--unattended"}).errors,
+              "There is no update to roll back.\n")
+        << "one set only, and it is used up";
+
+    ASSERT_EQ(run(launcher, {"--unattended"}).status, 0);
+    EXPECT_EQ(installState(install), before) << "the same update file leaves them";
+    EXPECT_THAT(logMessages(), IsSupersetOf({"Rolled back, left as it is - Game.ini",
+                                             "Rolled back, left as it is - Help.chm",
+                                             "Rolled back, left as it is - rsmap-2.dat"}));
+
+    publishManifest("/main",
+                    release + "[Changed.txt]\r\nDestination=%INSTALLPATH%\r\nCompressed=False\r\n");
+    ASSERT_EQ(run(launcher, {"--unattended"}).status, 0);
+    EXPECT_EQ(installState(install), updated) << "another update file updates them again";
+    EXPECT_THAT(logMessages(),
+                Contains("The update file has changed: rolled-back files are updated again"));
 }
 
 TEST_F(UnattendedUpdateTest, SignsInToTheStaffServerAndUpdatesFromIt) {
