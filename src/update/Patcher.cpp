@@ -192,8 +192,18 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
                         mb::Information, "Velmarin needs to restart");
         if (ctx.state.Manifest)
             RememberLauncherHandOff(ctx, ctx.state.Manifest->KeyData(base, manifest::kVersion));
-        ctx.shell.open(joinPath(install, "ExePatcher.exe"), download + "|" + base, install);
-        ctx.exit.endProgram(0);
+        const std::string patcher = joinPath(install, "ExePatcher.exe");
+        if (ctx.files.fileExists(patcher) &&
+            ctx.shell.open(patcher, download + "|" + base, install))
+            ctx.exit.endProgram(0);
+        // Ending now would leave the player with nothing: this launcher stays, and the check
+        // goes on to the launch.
+        ctx.log.WriteLog("ExePatcher.exe could not be started - " + patcher);
+        ctx.view.MsgBox("ExePatcher.exe could not be started, so this version of Velmarin is kept "
+                        "for now.",
+                        mb::Exclamation, "Velmarin Update");
+        ctx.state.noteOutcome(exit_status::ComponentsLeft);
+        return;
     }
     if (base == manifest::kInstallerName) {
         ctx.view.MsgBox("Update downloaded, You will need to install this update manually. "

@@ -417,6 +417,7 @@ TEST_P(HandOff, OpensTheNewFileAndEnds) {
         GetParam().name == "Launcher" ? "Velmarin.exe" : "Velmarin(Install).exe";
     publish(name, name, "new program");
     mirror(0);
+    t.install.write("ExePatcher.exe", "the patcher");
     t.state.Manifest = std::make_shared<IniClass>();
     t.state.Manifest->WriteKey(name, "Version", "1.1.0");
     EXPECT_THROW(patch(name, t.install.path(name)), ProgramEnded);
@@ -452,6 +453,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "{temp}/Velmarin(Install).exe||{install}",
                    {}}),
     test::ParamName{});
+
+struct PatcherProblem {
+    std::string name;
+    bool installed;
+    bool starts;
+    friend std::ostream& operator<<(std::ostream& out, const PatcherProblem& row) {
+        return out << row.name;
+    }
+};
+
+class HandOffWithoutPatcher : public PatcherTest,
+                              public testing::WithParamInterface<PatcherProblem> {};
+
+// A new launcher that cannot be handed over: the player is told, this launcher stays, and
+// the check goes on (to the launch) instead of ending with nothing running.
+TEST_P(HandOffWithoutPatcher, KeepsThisLauncherAndGoesOn) {
+    publish("Velmarin.exe", "Velmarin.exe", "new launcher");
+    mirror(0);
+    if (GetParam().installed)
+        t.install.write("ExePatcher.exe", "the patcher");
+    t.shell.answer = GetParam().starts;
+    t.state.Manifest = std::make_shared<IniClass>();
+    t.state.Manifest->WriteKey("Velmarin.exe", "Version", "1.1.0");
+    const std::string launcher = t.install.write("Velmarin.exe", "this launcher");
+
+    EXPECT_NO_THROW(patch("Velmarin.exe", launcher));
+    EXPECT_THAT(titles(), ElementsAre("Velmarin needs to restart", "Velmarin Update"));
+    EXPECT_EQ(t.view.boxes[1].prompt,
+              "ExePatcher.exe could not be started, so this version of Velmarin is kept for now.");
+    EXPECT_THAT(t.log.lines, Contains("ExePatcher.exe could not be started - " +
+                                      t.install.path("ExePatcher.exe")));
+    EXPECT_EQ(scratch.readFile(launcher), "this launcher");
+    EXPECT_EQ(t.settings.saved, std::vector<std::string>{"Velmarin|Settings|LauncherHandOff|1.1.0"})
+        << "the next start does not try again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HandOffWithoutPatcher,
+                         testing::Values(PatcherProblem{"Missing", false, true},
+                                         PatcherProblem{"WillNotStart", true, false}),
+                         test::ParamName{});
 
 struct UnsafeRow {
     std::string name;
