@@ -61,10 +61,33 @@ void EngineSteps::PatchItem(std::string& name, const std::string& target, bool c
         m_ctx.log.WriteLog("Rolled back, left as it is - " + name);
         return;
     }
-    if (name == manifest::kLauncherName && m_ctx.state.Manifest &&
-        !LauncherHandOffAllowed(m_ctx, m_ctx.state.Manifest->KeyData(name, manifest::kVersion)))
-        return;
+    if (name == manifest::kLauncherName && m_ctx.state.Manifest) {
+        if (!LauncherHandOffAllowed(m_ctx, m_ctx.state.Manifest->KeyData(name, manifest::kVersion)))
+            return;
+        patcherFirst();
+    }
     velmarin::PatchItem(m_ctx, name, target, compressed);
+}
+
+void EngineSteps::patcherFirst() {
+    std::string patcher = kPatcherName;
+    const IniClass& doc = *m_ctx.state.Manifest;
+    if (m_ctx.state.PatchAborted || !doc.SectionExists(patcher))
+        return;
+    const std::string target =
+        manifest::TargetPath(doc.KeyData(patcher, manifest::kDestination), patcher,
+                             m_ctx.texts.InstallPath, m_ctx.files.separator());
+    if (!IsSafeComponent(patcher, target))
+        return;
+    try {
+        if (ExecutableIsCurrent(patcher, target))
+            return;
+    } catch (const NumberedError&) {
+        // A patcher whose version cannot be read is replaced like an older one.
+    }
+    m_ctx.log.WriteLog("Fetching ExePatcher.exe before the hand-off");
+    velmarin::PatchItem(m_ctx, patcher, target,
+                        manifest::ManifestFlag(doc.KeyData(patcher, manifest::kCompressed)));
 }
 
 } // namespace velmarin

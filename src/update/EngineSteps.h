@@ -27,6 +27,9 @@ private:
     // The section's entry of the window's manifest; raises 91 when there is no manifest.
     manifest::Entry entry(const std::string& section, const char* source) const;
     InstalledCopy installed() const;
+    // Before a hand-off: fetches the manifest's ExePatcher.exe when the installed one is
+    // missing or older, so the new launcher goes to the patcher of its own release.
+    void patcherFirst();
 
     UpdateContext& m_ctx;
 };

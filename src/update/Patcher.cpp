@@ -192,7 +192,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
                         mb::Information, "Velmarin needs to restart");
         if (ctx.state.Manifest)
             RememberLauncherHandOff(ctx, ctx.state.Manifest->KeyData(base, manifest::kVersion));
-        const std::string patcher = joinPath(install, "ExePatcher.exe");
+        const std::string patcher = joinPath(install, kPatcherName);
         if (ctx.files.fileExists(patcher) &&
             ctx.shell.open(patcher, download + "|" + base, install))
             ctx.exit.endProgram(0);

@@ -6,6 +6,9 @@
 
 namespace velmarin {
 
+// The separate program that puts a new launcher executable in place, in the install path.
+inline constexpr const char* kPatcherName = "ExePatcher.exe";
+
 // How often PatchItem asks CheckIntegrity before it gives a component up.
 inline constexpr int kIntegrityTries = 6;
 // Mirror picks in one CheckIntegrity call before it answers false.

@@ -11,13 +11,8 @@
 
 #include <gtest/gtest.h>
 
-// The version note that our build embeds in the executables, here in the test itself.
-asm(".pushsection .note.velmarin.version,\"a\",@note\n"
-    ".balign 4\n"
-    ".long 9\n.long 8\n.long 1\n"
-    ".asciz \"Velmarin\"\n.balign 4\n"
-    ".short 7, 8, 0, 9\n"
-    ".balign 4\n.popsection\n");
+// This test program carries our version note.
+#include "support/TestVersionNote.h"
 
 namespace velmarin {
 namespace {
@@ -294,7 +289,7 @@ TEST(FileVersion, ReadsTheVersionNoteOfElf32AndElf64) {
 }
 
 TEST(FileVersion, ReadsTheNoteOfARealExecutable) {
-    // This test program carries the note above, as our executables do.
+    // This test program carries the note of TestVersionNote.h, as our executables do.
     const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
     EXPECT_EQ(ReadFileVersionOfFile(self), (FileVersion{7, 8, 0, 9}));
     EXPECT_EQ(GetFileVersionText(self), "7.08.09");

@@ -9,6 +9,7 @@
 #include "codec/clsRC4.h"
 #include "support/ParamName.h"
 #include "support/TestHttpServer.h"
+#include "update/EngineSteps.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+// This test program carries our version note.
+#include "support/TestVersionNote.h"
 
 namespace velmarin {
 namespace {
@@ -492,6 +496,52 @@ TEST_P(HandOffWithoutPatcher, KeepsThisLauncherAndGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Rows, HandOffWithoutPatcher,
                          testing::Values(PatcherProblem{"Missing", false, true},
                                          PatcherProblem{"WillNotStart", true, false}),
+                         test::ParamName{});
+
+struct PatcherVersion {
+    std::string name;
+    bool installed;      // a copy of this test program, whose version note reads 7.08.09
+    std::string offered; // the manifest's Version of ExePatcher.exe
+    bool fetched;
+    friend std::ostream& operator<<(std::ostream& out, const PatcherVersion& row) {
+        return out << row.name;
+    }
+};
+
+class PatcherBeforeHandOff : public PatcherTest,
+                             public testing::WithParamInterface<PatcherVersion> {};
+
+// The new launcher is handed to the patcher of its own release: a missing or older
+// ExePatcher.exe is fetched first, a current one is left.
+TEST_P(PatcherBeforeHandOff, FetchesAMissingOrOlderPatcherFirst) {
+    const PatcherVersion& row = GetParam();
+    publish("ExePatcher.exe", "ExePatcher.exe", "the release's patcher");
+    publish("Velmarin.exe", "Velmarin.exe", "new launcher");
+    mirror(0);
+    const std::string patcher = t.install.path("ExePatcher.exe");
+    if (row.installed)
+        fs::copy_file(fs::read_symlink("/proc/self/exe"), patcher);
+    const std::string before = row.installed ? scratch.readFile(patcher) : "";
+    t.state.Manifest = std::make_shared<IniClass>();
+    t.state.Manifest->WriteKey("ExePatcher.exe", "Destination", "%INSTALLPATH%");
+    t.state.Manifest->WriteKey("ExePatcher.exe", "Compressed", "False");
+    t.state.Manifest->WriteKey("ExePatcher.exe", "Version", row.offered);
+    t.state.Manifest->WriteKey("Velmarin.exe", "Version", "1.1.0");
+
+    EngineSteps steps(t.ctx);
+    std::string name = "Velmarin.exe";
+    EXPECT_THROW(steps.PatchItem(name, t.install.path("Velmarin.exe"), false), ProgramEnded);
+    EXPECT_EQ(scratch.readFile(patcher), row.fetched ? "the release's patcher" : before);
+    EXPECT_EQ(std::count(t.log.lines.begin(), t.log.lines.end(),
+                         "Fetching ExePatcher.exe before the hand-off"),
+              row.fetched ? 1 : 0);
+    EXPECT_THAT(t.shell.opened, ElementsAre(testing::StartsWith(patcher + "|")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PatcherBeforeHandOff,
+                         testing::Values(PatcherVersion{"Missing", false, "7.08.09", true},
+                                         PatcherVersion{"Older", true, "7.09", true},
+                                         PatcherVersion{"Current", true, "7.08.09", false}),
                          test::ParamName{});
 
 struct UnsafeRow {
