@@ -64,6 +64,26 @@ TEST_F(VelmarinExeTest, ASecondInstanceSaysSoAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(root.path("config/Velmarin.ini")));
 }
 
+// The test holds the launcher's instance lock in its own runtime folder; the journal that
+// the rollback would use lies in the test's data folder.
+TEST_F(VelmarinExeTest, ARollbackRefusesAndTouchesNothingWhileALauncherRuns) {
+    const std::string exe = copyAs("Velmarin.exe");
+    root.write("install/Data/Game.ini", "2");
+    root.write("data home/Velmarin/Rollback/1", "1");
+    root.write("data home/Velmarin/Rollback/Journal.txt", "manifest x\nkept 1 Data/Game.ini\n");
+    {
+        PosixInstanceLock running(std::filesystem::canonical(exe).string(), root.path("runtime"));
+        ASSERT_FALSE(running.anotherInstanceRunning());
+        const Outcome refused = run(exe, {"--rollback", "--unattended"});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, "Velmarin is running; close it before rolling back.\n");
+        EXPECT_EQ(root.read("install/Data/Game.ini"), "2");
+    }
+    const Outcome done = run(exe, {"--rollback", "--unattended"});
+    EXPECT_EQ(done.status, 0) << done.errors;
+    EXPECT_EQ(root.read("install/Data/Game.ini"), "1");
+}
+
 TEST_F(VelmarinExeTest, ARenamedCopyRecordsItselfThenRefusesToRun) {
     const std::string exe = copyAs("Launcher.exe");
     const Outcome outcome = run(exe, {"--unattended"});
