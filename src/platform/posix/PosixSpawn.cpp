@@ -1,17 +1,35 @@
 #include "platform/posix/PosixSpawn.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace velmarin {
 namespace {
 
-// In the forked child: only async-signal-safe calls until exec, apart from setenv, which is
-// safe here because the launcher and the patcher run one thread.
-[[noreturn]] void execInChild(const SpawnRequest& request, char* const* argv, int report) {
+// This process's environment with `added` put in, for execve: built before the fork, because
+// the child of a process with threads may only make async-signal-safe calls.
+std::vector<std::string>
+environmentWith(const std::vector<std::pair<std::string, std::string>>& added) {
+    std::vector<std::string> entries;
+    for (char** item = environ; item && *item; ++item) {
+        const std::string entry = *item;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(added.begin(), added.end(),
+                         [&](const auto& variable) { return variable.first == name; }))
+            entries.push_back(entry);
+    }
+    for (const auto& [name, value] : added)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
+[[noreturn]] void execInChild(const SpawnRequest& request, char* const* argv, char* const* envp,
+                              int report) {
     ::setsid();
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) {
@@ -19,16 +37,14 @@ namespace {
         if (null != STDIN_FILENO)
             ::close(null);
     }
-    for (const auto& [name, value] : request.environment)
-        ::setenv(name.c_str(), value.c_str(), 1);
     int error = 0;
     if (!request.workingFolder.empty() && ::chdir(request.workingFolder.c_str()) != 0) {
         error = errno;
     } else {
         if (request.searchPath)
-            ::execvp(argv[0], argv);
+            ::execvpe(argv[0], argv, envp);
         else
-            ::execv(argv[0], argv);
+            ::execve(argv[0], argv, envp);
         error = errno;
     }
     [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
@@ -42,6 +58,11 @@ pid_t spawnProgram(const SpawnRequest& request) {
     for (const auto& arg : request.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = environmentWith(request.environment);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -56,7 +77,7 @@ pid_t spawnProgram(const SpawnRequest& request) {
         ::close(report[0]);
         if (request.detached && ::fork() != 0)
             ::_exit(0);
-        execInChild(request, argv.data(), report[1]);
+        execInChild(request, argv.data(), envp.data(), report[1]);
     }
     ::close(report[1]);
     if (request.detached) {
