@@ -15,6 +15,8 @@
 set -euo pipefail
 
 demo_sources=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib/release-servers.sh
+source "$demo_sources/../lib/release-servers.sh"
 
 usage() {
   echo "usage: $0 BUILD_DIR WORKDIR [--window | --unattended]" >&2
@@ -194,50 +196,6 @@ install_own_executables() {
 
 # --- deployment, publishing, serving --------------------------------------------------------
 
-# A port that is free now; nginx binds it a moment later. It is taken below the kernel's
-# ephemeral range, so no connection or test server that asks for any free port can take it
-# in that moment.
-free_port() {
-  local port low=32768
-  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
-  [ "$low" -gt 11024 ] || low=32768
-  for _ in $(seq 1 50); do
-    port=$((10000 + RANDOM % (low - 10000)))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && ! [[ " ${ports[*]:-} " == *" $port "* ]]; then
-      echo "$port"
-      return
-    fi
-  done
-  fail "no free port on 127.0.0.1"
-}
-
-choose_ports() {
-  ports=()
-  for _ in 1 2 3 4 5 6; do ports+=("$(free_port)"); done
-  web_port=${ports[0]}
-  main_port=${ports[1]}
-  mirror_ports=("${ports[@]:2:4}")
-}
-
-# Both sides read it: the launcher through VELMARIN_DEPLOYMENT, velmarin-publish through
-# --deployment, so keys and salts agree. The mirrors are servers of their own.
-write_deployment() {
-  cat >"$work/deployment.ini" <<EOF
-[Deployment]
-KillSwitchHost=http://127.0.0.1:$web_port
-WebHost=http://127.0.0.1:$web_port
-MainServer=http://127.0.0.1:$main_port
-StaffServer=http://127.0.0.1:$main_port/client/beta
-Mirror1=http://127.0.0.1:${mirror_ports[0]}/
-Mirror2=http://127.0.0.1:${mirror_ports[1]}/
-Mirror3=http://127.0.0.1:${mirror_ports[2]}/
-Mirror4=http://127.0.0.1:${mirror_ports[3]}/
-UpdateKey=velmarin-demo-update-key
-ChecksumSalt=velmarin-demo-checksum-salt
-StaffSalt=velmarin-demo-staff-salt
-EOF
-}
-
 publish_release() {
   rm -rf "$server"
   {
@@ -295,12 +253,8 @@ http {
   default_type application/octet-stream;
   log_format demo '\$server_port \$status \$body_bytes_sent \$uri';
   access_log $nginx_dir/logs/access.log demo;
-  client_body_temp_path $nginx_dir/body;
-  proxy_temp_path $nginx_dir/proxy;
-  fastcgi_temp_path $nginx_dir/fastcgi;
-  uwsgi_temp_path $nginx_dir/uwsgi;
-  scgi_temp_path $nginx_dir/scgi;
 EOF
+    nginx_temp_paths "$nginx_dir"
     server_block "$web_port" "$web"
     server_block "$main_port" "$server"
     for i in 0 1 2 3; do server_block "${mirror_ports[$i]}" "$server/mirror$((i + 1))"; done
@@ -406,7 +360,7 @@ main() {
 
   say "Publishing the release with velmarin-publish"
   choose_ports
-  write_deployment
+  write_deployment "$work/deployment.ini" demo
   publish_release
   write_web_host
 

@@ -9,7 +9,9 @@ namespace velmarin {
 // InternetTransfer over libcurl's multi interface: the request advances only while the
 // caller polls, so no thread is involved. HTTP/1.1 is asked for so that the status line keeps
 // its fixed layout; the body waits in a bounded buffer and the transfer pauses while that is
-// full. Proxies come from the environment the way libcurl reads them.
+// full. Proxies come from the environment the way libcurl reads them. The easy and multi
+// handles live as long as the instance, so its requests to one server share a kept-alive
+// connection.
 class CurlTransfer final : public InternetTransfer {
 public:
     // `bufferCapacity` is the most body held ahead of the reader; the transfer pauses when it is

@@ -238,6 +238,25 @@ TEST_F(CurlTransferTest, ExecuteSendsTheRequestAndExposesTheHeaderBlock) {
     EXPECT_EQ(requests[0].header("Authorization"), "Basic c3RhZmY6c2VjcmV0");
 }
 
+TEST_F(CurlTransferTest, RequestsToOneServerShareOneConnection) {
+    server.serve("/check.dat", TestReply{200, "Pass"});
+    server.serve("/file", TestReply{200, patternBytes(5000)});
+
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Pass");
+    // As the downloader uses it: a whole body read, then Cancel.
+    for (int download = 0; download < 2; ++download) {
+        executeAndWait(server.url("/file"), "Range: bytes=0-\r\n");
+        EXPECT_EQ(readWholeBody(), patternBytes(5000));
+        inet.Cancel();
+    }
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Pass");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (const auto& request : requests)
+        EXPECT_EQ(request.clientPort, requests[0].clientPort) << request.path;
+}
+
 TEST_F(CurlTransferTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
     TestReply reply{200, patternBytes(5000), Misbehaviour::Trickle};
     reply.tricklePiece = 100;

@@ -164,7 +164,7 @@ private:
     }
 
     void answerWell(const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest recorded{request.method, request.path, {}};
+        RecordedRequest recorded{request.method, request.path, {}, request.remote_port};
         for (const auto& [name, value] : request.headers)
             recorded.headers.emplace(name, value);
         record(std::move(recorded));

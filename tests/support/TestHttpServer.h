@@ -50,6 +50,9 @@ struct RecordedRequest {
     std::string method;
     std::string path;
     std::multimap<std::string, std::string> headers;
+    // The client's port: requests that share it came over one connection (well-formed
+    // replies only; 0 for the raw listener).
+    int clientPort = 0;
     // The first value of a header (names compared without case), "" when absent.
     std::string header(const std::string& name) const;
 };

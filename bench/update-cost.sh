@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# What a whole update costs, against the network's own cost. Releases of N INI components of
+# 16 KiB each are published with velmarin-publish and served by one nginx on 127.0.0.1 (kill
+# switch and patch notes, main server, four checksum mirrors). Velmarin.exe --unattended then
+# brings an install up to date and is compared, in the same run, with one curl process that
+# makes the same fetches (every component and one mirror manifest copy per component) over
+# kept-alive connections. Prints, with the targets:
+#
+#   - the first update (all out of date) of 1,000 and 2,000 components, each against curl;
+#   - the cost per component at both sizes, and their ratio;
+#   - the check of a current 1,000-component install, against a current 11-component one;
+#   - the walk of a current install of 50,000 small components;
+#   - the launcher's peak memory during both first updates, and their ratio;
+#   - the connections the launcher opened, against the requests it made.
+#
+#   bench/update-cost.sh [build folder] [runs]   (defaults: build, 3)
+#
+# Every figure is the best of its runs: the machine may be busy with other work.
+set -euo pipefail
+# shellcheck source=../scripts/lib/release-servers.sh
+source "$(dirname "$0")/../scripts/lib/release-servers.sh"
+
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-3}
+launcher="$build/src/app/Velmarin.exe"
+publish="$build/tools/velmarin-publish"
+nginx=/usr/sbin/nginx
+component_size=16384
+walk_sections=50000
+# Loopback traffic must not go through a proxy of the environment.
+export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
+for program in "$launcher" "$publish"; do
+  [ -x "$program" ] || { echo "build $program first (cmake --build ${1:-build} --target Velmarin.exe velmarin-publish)" >&2; exit 1; }
+done
+[ -x "$nginx" ] || { echo "nginx is not installed (scripts/setup.sh)" >&2; exit 1; }
+command -v curl >/dev/null && command -v python3 >/dev/null && [ -x /usr/bin/time ] ||
+  { echo "curl, python3 and /usr/bin/time are needed (scripts/setup.sh)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmarin-update-cost-XXXXXX")
+nginx_pid=
+cleanup() {
+  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# --- serving --------------------------------------------------------------------------------
+
+fail() {
+  echo "update-cost: $*" >&2
+  exit 1
+}
+choose_ports
+web="$work/web" server="$work/server"
+mkdir -p "$web/client/patchnotes" "$server" "$work/nginx/logs"
+printf 'Pass' >"$web/check.dat"
+printf '<html><body>Patch notes</body></html>' >"$web/client/patchnotes/patchnotes.xml"
+
+write_deployment "$work/deployment.ini" bench
+
+# The served release is swapped below nginx's feet: each release is published into its own
+# folder and the server root is a symbolic link to it.
+{
+  [ "$(id -u)" -eq 0 ] && echo "user root;"
+  cat <<EOF
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/logs/error.log;
+events { worker_connections 256; }
+http {
+  default_type application/octet-stream;
+  sendfile on;
+  keepalive_requests 1000000;
+  log_format cost '\$connection \$uri';
+  access_log $work/nginx/logs/access.log cost buffer=256k flush=1s;
+EOF
+  nginx_temp_paths "$work/nginx"
+  cat <<EOF
+  server { listen 127.0.0.1:$web_port; root $web; }
+  server { listen 127.0.0.1:$main_port; root $server/current; }
+EOF
+  for i in 0 1 2 3; do
+    echo "  server { listen 127.0.0.1:${mirror_ports[$i]}; root $server/current/mirror$((i + 1)); }"
+  done
+  echo "}"
+} >"$work/nginx/nginx.conf"
+"$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
+nginx_pid=$!
+for _ in $(seq 50); do
+  curl -s -o /dev/null "http://127.0.0.1:$web_port/check.dat" && break
+  kill -0 "$nginx_pid" 2>/dev/null || { cat "$work/nginx/logs/error.log" >&2; exit 1; }
+  sleep 0.1
+done
+
+# --- releases and installs ------------------------------------------------------------------
+
+# A release folder of N INI components Data/CompNNNNN.ini of SIZE bytes each (version 2), its
+# description for velmarin-publish, and the published server files.
+make_release() { # NAME N SIZE
+  local dir="$work/releases/$1"
+  mkdir -p "$dir/files/Data"
+  python3 - "$dir" "$2" "$3" <<'PY'
+import sys
+folder, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+head = b"[Version]\r\nVersion=2\r\n"
+filler = b"\r\n[Filler]\r\n"
+line = b"Line=" + b"velmarin " * 7 + b"\r\n"
+with open(folder + "/description.ini", "w") as description:
+    description.write("[Assets]\n")
+    for i in range(1, count + 1):
+        name = "Comp%05d.ini" % i
+        body = head
+        if size > len(head):
+            body += filler
+            while len(body) + len(line) <= size:
+                body += line
+            body += b"#" * (size - len(body))
+        with open(folder + "/files/Data/" + name, "wb") as out:
+            out.write(body)
+        description.write("\n[%s]\nDestination=%%INSTALLPATH%%\\Data\nCompressed=false\n" % name)
+PY
+  "$publish" --deployment "$work/deployment.ini" build --release "$dir/files" \
+    --description "$dir/description.ini" --out "$dir/server" \
+    --mirror-folder mirror1 --mirror-folder mirror2 --mirror-folder mirror3 \
+    --mirror-folder mirror4 >/dev/null
+}
+
+serve() { # NAME
+  ln -sfn "$work/releases/$1/server" "$server/current"
+}
+
+# An install with the launcher, a stand-in client and the global settings; the release's
+# components are copied in when the install should be current.
+lay_out_install() { # NAME current|outdated
+  local install="$work/install"
+  rm -rf "$install" "$work/home"
+  mkdir -p "$install/Data" "$work/home/data/Velmarin/Profiles" "$work/home/data/Velmarin/Temp Data" \
+    "$work/home/config" "$work/home/runtime"
+  chmod 700 "$work/home/runtime"
+  cp "$launcher" "$install/Velmarin.exe"
+  cp /bin/true "$install/Radirudu-VE.exe"
+  printf '[Startup Options]\r\nRS_Exe_Name=Radirudu-VE\r\nHost=Main Server\r\n' \
+    >"$install/Data/GlobalSettings.ini"
+  [ "$2" = current ] && cp -r "$work/releases/$1/files/Data/." "$install/Data/"
+  return 0
+}
+
+# --- measuring ------------------------------------------------------------------------------
+
+# Runs the launcher once; prints its wall time in seconds and its peak memory in KiB.
+run_launcher() {
+  local start end
+  start=$(date +%s%N)
+  env VELMARIN_DEPLOYMENT="$work/deployment.ini" XDG_DATA_HOME="$work/home/data" \
+    XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/home/runtime" \
+    /usr/bin/time -f '%M' -o "$work/rss.txt" \
+    timeout 600 "$work/install/Velmarin.exe" --unattended 2>"$work/messages.txt" ||
+    { echo "the launcher failed:" >&2; cat "$work/messages.txt" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo "$(awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}") $(cat "$work/rss.txt")"
+}
+
+# Checks that the last run left the install equal to the release.
+check_install() { # NAME
+  if diff -rq "$work/releases/$1/files/Data" "$work/install/Data" | grep -v GlobalSettings.ini; then
+    echo "the install differs from the release $1" >&2
+    exit 1
+  fi
+}
+
+# One curl process that fetches what the first update fetches: every component, and one
+# manifest copy per component from a mirror other than the last one.
+curl_peer() { # NAME N
+  local list="$work/curl.cfg" out="$work/curl-out"
+  rm -rf "$out"
+  mkdir -p "$out"
+  python3 - "$2" "$main_port" "${mirror_ports[@]}" "$out" >"$list" <<'PY'
+import sys
+count, main, mirrors, out = int(sys.argv[1]), sys.argv[2], sys.argv[3:7], sys.argv[7]
+for i in range(1, count + 1):
+    name = "Comp%05d.ini" % i
+    print('url = "http://127.0.0.1:%s/%s"' % (main, name))
+    print('output = "%s/%s"' % (out, name))
+    print('url = "http://127.0.0.1:%s//Update.ini"' % mirrors[i % 4])
+    print('output = "/dev/null"')
+PY
+  local start end
+  start=$(date +%s%N)
+  curl -s -f -K "$list"
+  end=$(date +%s%N)
+  awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}"
+}
+
+# Requests and distinct connections nginx saw since the log was last cleared.
+connections() {
+  kill -USR1 "$nginx_pid" # reopen the log, which flushes its buffer
+  sleep 0.2
+  awk '{ n++; c[$1] = 1 } END { printf "%d requests over %d connections", n, length(c) }' \
+    "$work/nginx/logs/access.log"
+}
+clear_log() {
+  : >"$work/nginx/logs/access.log"
+}
+
+best() { sort -g | head -n 1; }
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
+
+# --- the runs -------------------------------------------------------------------------------
+
+echo "== Publishing releases (components of $component_size bytes)"
+for n in 11 1000 2000; do make_release "n$n" "$n" "$component_size"; done
+make_release "walk" "$walk_sections" 0
+echo "  done"
+
+declare -A update_time update_rss curl_time
+for n in 1000 2000; do
+  echo "== First update of $n components, best of $runs"
+  serve "n$n"
+  times=() rss=() peer=()
+  for run in $(seq "$runs"); do
+    lay_out_install "n$n" outdated
+    clear_log
+    result=$(run_launcher)
+    read -r t m <<<"$result"
+    check_install "n$n"
+    [ "$run" -eq 1 ] && echo "  launcher: $(connections)"
+    c=$(curl_peer "n$n" "$n")
+    echo "  run $run: launcher ${t} s (peak ${m} KiB), curl ${c} s"
+    times+=("$t") rss+=("$m") peer+=("$c")
+  done
+  update_time[$n]=$(printf '%s\n' "${times[@]}" | best)
+  update_rss[$n]=$(printf '%s\n' "${rss[@]}" | best)
+  curl_time[$n]=$(printf '%s\n' "${peer[@]}" | best)
+done
+
+declare -A check_time
+for n in 11 1000; do
+  serve "n$n"
+  lay_out_install "n$n" current
+  times=()
+  for _ in $(seq $((runs + 2))); do
+    result=$(run_launcher)
+    times+=("${result% *}")
+  done
+  check_time[$n]=$(printf '%s\n' "${times[@]}" | best)
+done
+
+echo "== Walk of a current install of $walk_sections components"
+serve walk
+lay_out_install walk current
+walk_times=()
+for _ in 1 2; do
+  result=$(run_launcher)
+  walk_times+=("${result% *}")
+done
+walk=$(printf '%s\n' "${walk_times[@]}" | best)
+
+per1000=$(awk "BEGIN{printf \"%.3f\", ${update_time[1000]} / 1000 * 1000}")
+per2000=$(awk "BEGIN{printf \"%.3f\", ${update_time[2000]} / 2000 * 1000}")
+check_extra=$(awk "BEGIN{printf \"%.0f\", (${check_time[1000]} - ${check_time[11]}) * 1000}")
+
+echo
+echo "== Results (best of each)"
+printf '  first update, 1,000 components:  %7.3f s, curl %6.3f s, ratio %s (target <= 2)\n' \
+  "${update_time[1000]}" "${curl_time[1000]}" "$(ratio "${update_time[1000]}" "${curl_time[1000]}")"
+printf '  first update, 2,000 components:  %7.3f s, curl %6.3f s, ratio %s\n' \
+  "${update_time[2000]}" "${curl_time[2000]}" "$(ratio "${update_time[2000]}" "${curl_time[2000]}")"
+printf '  per component:                   %s ms at 1,000, %s ms at 2,000, ratio %s (target <= 1.2)\n' \
+  "$per1000" "$per2000" "$(ratio "$per2000" "$per1000")"
+printf '  check of a current install:      %7.3f s for 11, %6.3f s for 1,000: %s ms more (target <= 60)\n' \
+  "${check_time[11]}" "${check_time[1000]}" "$check_extra"
+printf '  walk of %d current sections:  %7.3f s, %s us per section (target: a quarter of the time before)\n' \
+  "$walk_sections" "$walk" "$(awk "BEGIN{printf \"%.1f\", $walk / $walk_sections * 1e6}")"
+printf '  peak memory of the first update: %s KiB at 1,000, %s KiB at 2,000, ratio %s (target <= 1.5)\n' \
+  "${update_rss[1000]}" "${update_rss[2000]}" "$(ratio "${update_rss[2000]}" "${update_rss[1000]}")"
