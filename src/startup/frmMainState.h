@@ -25,6 +25,10 @@ struct frmMainState {
     std::string LastChecksumServer;
     // Checksum mirrors that gave no answer at all (no connection, time-out) in this run.
     std::set<std::string> SilentChecksumServers;
+    // The last manifest copy of a mirror that was decoded, as fetched, and its document: a
+    // copy with the same bytes is not decoded again.
+    std::string LastDecodedCopyText;
+    std::shared_ptr<const IniClass> LastDecodedCopy;
     // Accepted staff sign-in attempts (one byte wide).
     std::uint8_t LoginAttempts = 0;
     // The exit status the launch ends with (exit_status): what went wrong in the check.

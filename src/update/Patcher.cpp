@@ -220,8 +220,6 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
 }
 
 bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
-    IniClass copy;
-    copy.CaseSensitive(false);
     const std::string section = manifest::ChecksumSection(name);
 
     std::string mirror;
@@ -233,20 +231,34 @@ bool CheckIntegrity(UpdateContext& ctx, const std::string& name) {
             return false;
     }
 
+    frmMainState& state = ctx.state;
     ctx.log.WriteLog("Downloading integrity check file...");
-    ctx.inetCheckPass.setURL(mirror + ctx.state.UpdateFileName);
+    ctx.inetCheckPass.setURL(mirror + state.UpdateFileName);
     std::string encoded = FetchFile(ctx.inetCheckPass, ctx.inetCheckPass.URL());
     ctx.log.WriteLog("Downloaded, now let's decode it...");
-    const std::string decoded = manifest::DecodeUpdateFile(encoded, ctx.deployment.UpdateKey);
+    // The copy is fetched for every component and grows with the release; decoding it only
+    // when its bytes differ from the last one keeps an update linear in its size.
+    const bool known = state.LastDecodedCopy && encoded == state.LastDecodedCopyText;
+    std::string decoded;
+    if (!known) {
+        state.LastDecodedCopy.reset();
+        state.LastDecodedCopyText = encoded;
+        decoded = manifest::DecodeUpdateFile(std::move(encoded), ctx.deployment.UpdateKey);
+    }
     ctx.log.WriteLog("Done decoding now read the file...");
-    copy.InputINI(decoded, true);
+    if (!known) {
+        auto copy = std::make_shared<IniClass>();
+        copy->CaseSensitive(false);
+        copy->InputINI(decoded, true);
+        state.LastDecodedCopy = std::move(copy);
+    }
     ctx.log.WriteLog("Ok done, keep going");
 
     const std::string digest =
         manifest::FileChecksum(TempDataPath(ctx.texts, name), ctx.deployment.ChecksumSalt);
-    if (copy.KeyData(section, manifest::kChecksum) != digest)
+    if (state.LastDecodedCopy->KeyData(section, manifest::kChecksum) != digest)
         return false;
-    ctx.state.LastChecksumServer.clear();
+    state.LastChecksumServer.clear();
     return true;
 }
 

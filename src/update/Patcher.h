@@ -36,8 +36,9 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
 
 // Proves a download in the temporary folder genuine against the manifest copy of a mirror
 // that answers "Pass" (the staff server's own copy while the staff server is selected): the
-// copy's "Checksum" of the component must be MD5(CRC + salt + CRC) of the download. Fetch
-// failures of the manifest copy and a missing download raise NumberedError.
+// copy's "Checksum" of the component must be MD5(CRC + salt + CRC) of the download. The copy
+// is fetched every time but decoded only when its bytes differ from the last copy decoded.
+// Fetch failures of the manifest copy and a missing download raise NumberedError.
 bool CheckIntegrity(UpdateContext& ctx, const std::string& name);
 
 // The window's reactions to fdDownloadPatches and to its Abort button.

@@ -219,6 +219,29 @@ TEST_F(PatcherTest, NoMirrorTwiceInARowUnlessACheckSucceeded) {
                             "/m2//Update.ini", "/m2//check.dat", "/m2//Update.ini"));
 }
 
+TEST_F(PatcherTest, ACopyIsReadAgainWhenItsBytesChangeAndLogsTheSameEitherWay) {
+    t.appData.write("Temp Data/a.txt", "download");
+    manifest.WriteKey("a.txt", "Checksum", "not the checksum");
+    mirror(0);
+    mirror(1);
+    t.picks = {0, 1};
+    EXPECT_FALSE(CheckIntegrity(t.ctx, "a.txt"));
+    EXPECT_FALSE(CheckIntegrity(t.ctx, "a.txt")) << "the same copy on another mirror";
+    // A release published in the middle of the run.
+    manifest.WriteKey("a.txt", "Checksum", checksumOf("download"));
+    mirror(0);
+    t.picks = {0};
+    EXPECT_TRUE(CheckIntegrity(t.ctx, "a.txt"));
+
+    const std::vector<std::string> oneCheck{
+        "Downloading integrity check file...", "Downloaded, now let's decode it...",
+        "Done decoding now read the file...", "Ok done, keep going"};
+    std::vector<std::string> expected;
+    for (int check = 0; check < 3; ++check)
+        expected.insert(expected.end(), oneCheck.begin(), oneCheck.end());
+    EXPECT_EQ(t.log.lines, expected);
+}
+
 TEST_F(PatcherTest, CheckGivesUpAfterEightPicksWithoutAPass) {
     t.appData.write("Temp Data/a.txt", "download");
     for (int i = 0; i < 4; ++i)
