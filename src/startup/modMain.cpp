@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -69,11 +70,14 @@ void modMain::ResetLog() {
 
 void modMain::WriteLog(const std::string& message) {
     // Opened and closed for every line, so the log on disk is complete after each call, also
-    // when the launcher is ended from outside.
-    std::ofstream log(logFilePath(), std::ios::binary | std::ios::app);
-    log << "[" << m_ports.clock.localDateTimeText() << "] " << message << "\r\n";
-    log.close();
+    // when the launcher is ended from outside or another launcher has emptied it. A C file,
+    // not a stream: a stream sets up a locale for every line.
+    const std::string line = "[" + m_ports.clock.localDateTimeText() + "] " + message + "\r\n";
+    std::FILE* log = std::fopen(logFilePath().c_str(), "ab");
     if (!log)
+        throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
+    const bool written = std::fwrite(line.data(), 1, line.size(), log) == line.size();
+    if (std::fclose(log) != 0 || !written)
         throw NumberedError::runtime(err::PathFileAccessError, "WriteLog");
 }
 

@@ -1,6 +1,5 @@
 #include "platform/posix/PosixClock.h"
 
-#include <ctime>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -9,24 +8,32 @@
 namespace velmarin {
 namespace {
 
-std::locale userLocale() {
-    try {
-        return std::locale("");
-    } catch (const std::runtime_error&) {
-        return std::locale::classic(); // a locale named in the environment but not installed
-    }
+// Made once: building a named locale reads the locale files each time.
+const std::locale& userLocale() {
+    static const std::locale locale = [] {
+        try {
+            return std::locale("");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic(); // a locale named in the environment but not installed
+        }
+    }();
+    return locale;
 }
 
 } // namespace
 
 std::string PosixClock::localDateTimeText() const {
     const std::time_t now = std::time(nullptr);
+    if (now == m_lastSecond)
+        return m_lastText;
     std::tm local{};
     ::localtime_r(&now, &local);
     std::ostringstream text;
     text.imbue(userLocale());
     text << std::put_time(&local, "%x %X");
-    return text.str();
+    m_lastText = text.str();
+    m_lastSecond = now;
+    return m_lastText;
 }
 
 } // namespace velmarin

@@ -107,15 +107,29 @@ std::string PosixProfileStrings::getString(const std::string& section, const std
     const auto content = readWholeFile(file);
     if (!content)
         return cut(defaultValue, bufferSize);
-    const auto lines = splitLines(*content);
-    const std::size_t header = findSection(lines, section);
-    if (header == lines.size())
-        return cut(defaultValue, bufferSize);
-    const std::size_t end = sectionEnd(lines, header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        const auto found = entry(lines[i].text);
-        if (found && equalIgnoringCase(found->key, key))
-            return cut(unquoted(found->value), bufferSize);
+    // Read up to the key in the first section of that name and no further: a version probe
+    // asks for a key at the top of a large file.
+    std::string_view rest(*content);
+    bool inSection = false;
+    while (!rest.empty()) {
+        const std::size_t lf = rest.find('\n');
+        std::string_view line = rest.substr(0, lf);
+        if (lf == std::string_view::npos) {
+            rest = {};
+        } else {
+            rest.remove_prefix(lf + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+        }
+        if (const auto name = sectionName(line)) {
+            if (inSection)
+                break;
+            inSection = equalIgnoringCase(*name, section);
+        } else if (inSection) {
+            const auto found = entry(line);
+            if (found && equalIgnoringCase(found->key, key))
+                return cut(unquoted(found->value), bufferSize);
+        }
     }
     return cut(defaultValue, bufferSize);
 }
