@@ -9,5 +9,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+# Only the three programs the demo runs; the tests and benchmarks are scripts/test.sh's.
+cmake --build build --target Velmarin ExePatcher velmarin_publish_cli
 exec bash scripts/demo/run-demo.sh build out/demo "$@"
