@@ -44,7 +44,7 @@ std::int32_t numberForWriteError(int errorNumber) {
 // The open local file of one download, closed on every way out.
 class ChunkFile {
 public:
-    ChunkFile() = default;
+    explicit ChunkFile(std::vector<char>& buffer) : m_buffer(buffer) {}
     ChunkFile(const ChunkFile&) = delete;
     ChunkFile& operator=(const ChunkFile&) = delete;
     ~ChunkFile() {
@@ -58,7 +58,8 @@ public:
         if (!m_file)
             throw NumberedError::runtime(
                 numberForOpenError(std::error_code(errno, std::generic_category())), kSource);
-        m_buffer.resize(kFileBufferSize);
+        if (m_buffer.size() != kFileBufferSize)
+            m_buffer.resize(kFileBufferSize);
         std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
     }
 
@@ -84,7 +85,7 @@ public:
 private:
     std::string m_path;
     std::FILE* m_file = nullptr;
-    std::vector<char> m_buffer;
+    std::vector<char>& m_buffer;
 };
 
 namespace {
@@ -269,7 +270,7 @@ bool FileDownloader::enoughFreeSpace(const std::string& localPath, std::int64_t 
 void FileDownloader::writeBody(const std::string& localPath, Download& download) {
     yield();
     download.received = 0;
-    ChunkFile file;
+    ChunkFile file(m_fileBuffer);
     try {
         createFolderOf(localPath);
         file.open(localPath);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmarin {
 
@@ -54,6 +55,9 @@ private:
     bool m_cancel = false;
     bool m_readingBody = false;
     std::string m_chunk;
+    // The local file's write buffer, made once: a fresh one for every download would be
+    // allocated and cleared for every component of an update.
+    std::vector<char> m_fileBuffer;
     std::string m_progressText;
     std::int64_t m_progressValue = -1;
 
