@@ -13,9 +13,11 @@
 #   - the launcher's peak memory during both first updates, and their ratio;
 #   - the connections the launcher opened, against the requests it made.
 #
-#   bench/update-cost.sh [build folder] [runs]   (defaults: build, 3)
+#   bench/update-cost.sh [build folder] [runs] [reference build folder]   (defaults: build, 3)
 #
-# Every figure is the best of its runs: the machine may be busy with other work.
+# With a reference build (an earlier Velmarin.exe below src/app/ of that folder), the walk
+# is timed with both launchers in turn and their ratio printed. Every figure is the best of
+# its runs: the machine may be busy with other work.
 set -euo pipefail
 # shellcheck source=../scripts/lib/release-servers.sh
 source "$(dirname "$0")/../scripts/lib/release-servers.sh"
@@ -23,13 +25,14 @@ source "$(dirname "$0")/../scripts/lib/release-servers.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-3}
 launcher="$build/src/app/Velmarin.exe"
+reference=${3:+$(cd "$3" && pwd)/src/app/Velmarin.exe}
 publish="$build/tools/velmarin-publish"
 nginx=/usr/sbin/nginx
 component_size=16384
 walk_sections=50000
 # Loopback traffic must not go through a proxy of the environment.
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
-for program in "$launcher" "$publish"; do
+for program in "$launcher" "$publish" ${reference:+"$reference"}; do
   [ -x "$program" ] || { echo "build $program first (cmake --build ${1:-build} --target Velmarin.exe velmarin-publish)" >&2; exit 1; }
 done
 [ -x "$nginx" ] || { echo "nginx is not installed (scripts/setup.sh)" >&2; exit 1; }
@@ -193,14 +196,19 @@ PY
   awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}"
 }
 
+# nginx reopens its log on USR1, which writes out what it holds in its buffer.
+flush_log() {
+  kill -USR1 "$nginx_pid"
+  sleep 0.2
+}
 # Requests and distinct connections nginx saw since the log was last cleared.
 connections() {
-  kill -USR1 "$nginx_pid" # reopen the log, which flushes its buffer
-  sleep 0.2
+  flush_log
   awk '{ n++; c[$1] = 1 } END { printf "%d requests over %d connections", n, length(c) }' \
     "$work/nginx/logs/access.log"
 }
 clear_log() {
+  flush_log
   : >"$work/nginx/logs/access.log"
 }
 
@@ -249,13 +257,21 @@ done
 
 echo "== Walk of a current install of $walk_sections components"
 serve walk
+# The reference launcher, when given, runs in turn with this one, so both see the same load.
 lay_out_install walk current
-walk_times=()
+walk_times=() reference_times=()
 for _ in 1 2; do
+  cp "$launcher" "$work/install/Velmarin.exe"
   result=$(run_launcher)
   walk_times+=("${result% *}")
+  if [ -n "$reference" ]; then
+    cp "$reference" "$work/install/Velmarin.exe"
+    result=$(run_launcher)
+    reference_times+=("${result% *}")
+  fi
 done
 walk=$(printf '%s\n' "${walk_times[@]}" | best)
+[ -n "$reference" ] && reference_walk=$(printf '%s\n' "${reference_times[@]}" | best)
 
 per1000=$(awk "BEGIN{printf \"%.3f\", ${update_time[1000]} / 1000 * 1000}")
 per2000=$(awk "BEGIN{printf \"%.3f\", ${update_time[2000]} / 2000 * 1000}")
@@ -273,5 +289,9 @@ printf '  check of a current install:      %7.3f s for 11, %6.3f s for 1,000: %s
   "${check_time[11]}" "${check_time[1000]}" "$check_extra"
 printf '  walk of %d current sections:  %7.3f s, %s us per section (target: a quarter of the time before)\n' \
   "$walk_sections" "$walk" "$(awk "BEGIN{printf \"%.1f\", $walk / $walk_sections * 1e6}")"
+if [ -n "$reference" ]; then
+  printf '  walk with the reference launcher: %7.3f s, ratio %s (target <= 0.25)\n' \
+    "$reference_walk" "$(ratio "$walk" "$reference_walk")"
+fi
 printf '  peak memory of the first update: %s KiB at 1,000, %s KiB at 2,000, ratio %s (target <= 1.5)\n' \
   "${update_rss[1000]}" "${update_rss[2000]}" "$(ratio "${update_rss[2000]}" "${update_rss[1000]}")"
