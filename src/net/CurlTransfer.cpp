@@ -435,6 +435,16 @@ private:
         throw NumberedError(inet_err::TransferFailed, source, "Transfer failed: " + detail);
     }
 
+    // One allocation for an OpenURL answer of announced length, instead of a string that
+    // grows and is copied as the pieces come (a manifest copy is fetched per component).
+    void reserveAnnouncedLength() {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+                CURLE_OK &&
+            length > 0 && static_cast<std::size_t>(length) <= kMaxOpenUrlBody)
+            m_whole.reserve(static_cast<std::size_t>(length));
+    }
+
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
         Impl& impl = *static_cast<Impl*>(self);
         const std::size_t n = size * count;
@@ -445,6 +455,8 @@ private:
                 impl.m_tooLarge = true;
                 return 0;
             }
+            if (impl.m_whole.empty())
+                impl.reserveAnnouncedLength();
             impl.m_whole.append(data, n);
             return n;
         }
