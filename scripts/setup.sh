@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  zlib1g-dev libcurl4-openssl-dev ca-certificates curl
+  zlib1g-dev libcurl4-openssl-dev libssl-dev ca-certificates curl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev libcli11-dev
   qt6-base-dev libgl-dev
