@@ -157,5 +157,32 @@ INSTANTIATE_TEST_SUITE_P(
                 1, "deployment.ini: line 3: unknown key \"ChecksumSlat\" in [Deployment]"}),
     test::ParamName());
 
+TEST_F(PublishCliTest, KeygenBuildSignedVerifyAndResign) {
+    fixture.writeDescription();
+    const std::string key = fixture.root.path("release.pem");
+    const ToolRun made = run({"keygen", "--out", key});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    ASSERT_EQ(made.out.size(), 89u) << made.out; // 88 Base64 characters and a line end
+    const std::string publicKey = made.out.substr(0, 88);
+    EXPECT_EQ(run({"keygen", "--out", key}).status, 1); // never over an existing key
+
+    const ToolRun built = run({"build", "--release", fixture.release, "--description",
+                               fixture.description, "--out", fixture.out, "--signing-key", key,
+                               "--serial", "17", "--expires", "2001-02-03T04:05:06Z"});
+    ASSERT_EQ(built.status, 0) << built.errors;
+    const ToolRun decoded = run({"decode", fixture.out + "/Update.ini"});
+    EXPECT_THAT(decoded.out, HasSubstr("[Release]\r\nCompressed=false\r\nSerial=17\r\n"
+                                       "Expires=2001-02-03T04:05:06Z"));
+
+    const ToolRun expired = run({"verify", fixture.out, "--public-key", publicKey});
+    EXPECT_EQ(expired.status, 1);
+    EXPECT_THAT(expired.errors, HasSubstr("expired at 2001-02-03T04:05:06Z"));
+    const ToolRun renewed = run({"resign", fixture.out, "--signing-key", key});
+    EXPECT_EQ(renewed.status, 0) << renewed.errors;
+    const ToolRun verified = run({"verify", fixture.out, "--public-key", publicKey});
+    EXPECT_EQ(verified.status, 0) << verified.errors;
+    EXPECT_EQ(run({"verify", fixture.out, "--public-key", "not a key"}).status, 1);
+}
+
 } // namespace
 } // namespace velmarin

@@ -1,15 +1,18 @@
 #include "publish/Publisher.h"
 
+#include "codec/Decompression.h"
 #include "codec/FileVersion.h"
 #include "codec/IniClass.h"
 #include "codec/MarkedValue.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
+#include "codec/SignedRelease.h"
 #include "codec/TextCompare.h"
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
 #include "codec/clsVMDReader.h"
 #include "platform/posix/PosixProfileStrings.h"
+#include "platform/posix/PosixReleaseCrypto.h"
 #include "publish/CompressedFile.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -332,6 +336,92 @@ std::optional<std::string> decodeInto(const std::string& updateFile, const Deplo
            std::to_string(manifest::kFewestSections + 1) + " or more (wrong UpdateKey?)";
 }
 
+std::string signatureName() {
+    return std::string("Update.ini") + signed_release::kSignatureSuffix;
+}
+
+bool writeSignature(const std::string& folder, const std::string& updateFile,
+                    const SigningKey& key) {
+    const std::string signature = key.sign(updateFile);
+    return !signature.empty() &&
+           writeWhole(joined(folder, signatureName()), WriteSignatureFile(signature));
+}
+
+// Every "Update.ini" below the root, the root's own first.
+std::vector<std::string> updateFileFolders(const std::string& root) {
+    std::vector<std::string> folders{root};
+    std::error_code ec;
+    std::vector<std::string> below;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == "Update.ini" && it->path().parent_path() != fs::path(root))
+            below.push_back(it->path().parent_path().string());
+    std::sort(below.begin(), below.end());
+    folders.insert(folders.end(), below.begin(), below.end());
+    return folders;
+}
+
+// Sha256 of the download as served and InstalledSha256 of what it installs as.
+void checkDigests(const IniClass& doc, const std::string& name, const std::string& path,
+                  bool compressed, std::vector<std::string>& problems) {
+    const PosixReleaseCrypto crypto;
+    const std::string where = "[" + name + "]: ";
+    if (FileSha256Hex(crypto, path) != doc.KeyData(name, signed_release::kSha256))
+        problems.push_back(where + "the download does not match its Sha256");
+    std::string installed = path;
+    if (compressed) {
+        installed = (fs::temp_directory_path() /
+                     ("velmarin-verify-" + std::to_string(::getpid()) + "-" + name))
+                        .string();
+        try {
+            ExpandFile(path, installed);
+        } catch (const NumberedError& error) {
+            problems.push_back(where + "the download does not expand: " + error.description());
+            return;
+        }
+    }
+    if (FileSha256Hex(crypto, installed) != doc.KeyData(name, signed_release::kInstalledSha256))
+        problems.push_back(where + "the installed file would not match its InstalledSha256");
+    if (compressed) {
+        std::error_code ec;
+        fs::remove(installed, ec);
+    }
+}
+
+// The signature of every copy of the update file, and the section "Release".
+void checkSignatures(const std::string& root, const IniClass& doc,
+                     const std::vector<std::string>& publicKeys,
+                     std::vector<std::string>& problems) {
+    const PosixReleaseCrypto crypto;
+    for (const std::string& folder : updateFileFolders(root)) {
+        const std::string file = joined(folder, signatureName());
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) {
+            problems.push_back(file + " is missing");
+            continue;
+        }
+        const auto signature = ReadSignatureFile(readWhole(file));
+        const std::string updateFile = readWhole(joined(folder, "Update.ini"));
+        const bool good =
+            signature && std::any_of(publicKeys.begin(), publicKeys.end(), [&](const auto& key) {
+                return crypto.verifySignature(key, updateFile, *signature);
+            });
+        if (!good)
+            problems.push_back(file + (signature ? " is not a signature of its Update.ini by the "
+                                                   "public key"
+                                                 : " is not one line of Base64 of 64 bytes"));
+    }
+    using namespace signed_release;
+    if (!ReadSerial(doc.KeyData(kSection, kSerial)))
+        problems.push_back("[Release]: \"Serial\" is missing or not a decimal number");
+    const auto expires = ReadExpires(doc.KeyData(kSection, kExpires));
+    if (!expires)
+        problems.push_back("[Release]: \"Expires\" is missing or not YYYY-MM-DDTHH:MM:SSZ");
+    else if (*expires <= static_cast<std::int64_t>(defaultSerial()))
+        problems.push_back("[Release]: the release expired at " + WriteExpires(*expires) +
+                           "; renew it with resign");
+}
+
 bool copyServerFiles(const std::string& from, const std::string& to,
                      const std::vector<std::string>& names, std::string& problem) {
     std::error_code ec;
@@ -420,10 +510,24 @@ std::string manifestText(const Release& release) {
         if (component.version)
             doc.WriteKey(component.name, manifest::kVersion, *component.version);
         doc.WriteKey(component.name, manifest::kChecksum, component.checksum);
+        if (!component.sha256.empty()) {
+            doc.WriteKey(component.name, signed_release::kSha256, component.sha256);
+            doc.WriteKey(component.name, signed_release::kInstalledSha256,
+                         component.installedSha256);
+        }
     }
     for (const std::string& name : release.padding) {
         doc.WriteKey(name, manifest::kDestination, std::string(manifest::kInstallPath));
         doc.WriteKey(name, manifest::kCompressed, "false");
+    }
+    if (release.stamp) {
+        // Inert for every launcher: no check selects the name, and the version loop reads
+        // "Compressed" of every section.
+        doc.WriteKey(signed_release::kSection, manifest::kCompressed, "false");
+        doc.WriteKey(signed_release::kSection, signed_release::kSerial,
+                     std::to_string(release.stamp->serial));
+        doc.WriteKey(signed_release::kSection, signed_release::kExpires,
+                     WriteExpires(release.stamp->expires));
     }
     return doc.OutputINI();
 }
@@ -503,12 +607,25 @@ BuildResult build(const BuildOptions& options) {
         } catch (const NumberedError& error) {
             return fail("cannot read " + served + ": " + error.description());
         }
+        if (options.signingKey) {
+            const PosixReleaseCrypto crypto;
+            const auto servedDigest = FileSha256Hex(crypto, served);
+            const auto installedDigest = FileSha256Hex(crypto, component.source);
+            if (!servedDigest || !installedDigest)
+                return fail("cannot read " + served + " or " + component.source);
+            component.sha256 = *servedDigest;
+            component.installedSha256 = *installedDigest;
+        }
         downloads.push_back(component.servedName);
     }
+    if (options.signingKey)
+        release.stamp = options.stamp;
     result.manifest = manifestText(release);
+    const std::string updateFile =
+        manifest::EncodeUpdateFile(result.manifest, options.deployment.UpdateKey);
     if (!writeWhole(joined(staging, "check.dat"), "Pass") ||
-        !writeWhole(joined(staging, "Update.ini"),
-                    manifest::EncodeUpdateFile(result.manifest, options.deployment.UpdateKey)))
+        !writeWhole(joined(staging, "Update.ini"), updateFile) ||
+        (options.signingKey && !writeSignature(staging, updateFile, *options.signingKey)))
         return fail("cannot write the update file into " + staging);
     if (!release.padding.empty())
         result.summary.push_back(
@@ -520,7 +637,9 @@ BuildResult build(const BuildOptions& options) {
     result.summary.push_back("main server (" + options.deployment.MainServer + "): " + out);
 
     std::string problem;
-    const std::vector<std::string> copyNames{"check.dat", "Update.ini"};
+    std::vector<std::string> copyNames{"check.dat", "Update.ini"};
+    if (options.signingKey)
+        copyNames.push_back(signatureName());
     for (std::size_t i = 0; i < mirrorFolders.size(); ++i) {
         if (!mirrorFolders[i].empty() &&
             !copyServerFiles(staging, joined(staging, mirrorFolders[i]), copyNames, problem))
@@ -557,7 +676,8 @@ DecodeResult decode(const std::string& updateFile, const Deployment& deployment)
     return result;
 }
 
-VerifyResult verify(const std::string& root, const Deployment& deployment) {
+VerifyResult verify(const std::string& root, const Deployment& deployment,
+                    const std::vector<std::string>& publicKeys) {
     VerifyResult result;
     auto& problems = result.problems;
     std::error_code ec;
@@ -611,8 +731,49 @@ VerifyResult verify(const std::string& root, const Deployment& deployment) {
             doc.KeyData(manifest::ChecksumSection(file), manifest::kChecksum))
             problems.push_back("[" + name + "]: the checksum of " + file +
                                " does not match the manifest");
+        if (!publicKeys.empty())
+            checkDigests(doc, manifest::ChecksumSection(file), path, *compressed, problems);
     }
+    if (!publicKeys.empty())
+        checkSignatures(root, doc, publicKeys, problems);
     return result;
+}
+
+std::vector<std::string> resign(const std::string& root, const Deployment& deployment,
+                                const SigningKey& key, std::int64_t expires) {
+    std::vector<std::string> problems;
+    const std::string original = readWhole(joined(root, "Update.ini"));
+    IniClass doc;
+    doc.CaseSensitive(false);
+    doc.InputINI(manifest::DecodeUpdateFile(original, deployment.UpdateKey), true);
+    if (!ReadSerial(doc.KeyData(signed_release::kSection, signed_release::kSerial))) {
+        problems.push_back(root + "/Update.ini is not a signed release (no [Release] with a "
+                                  "Serial; wrong UpdateKey?); build it with --signing-key");
+        return problems;
+    }
+    doc.WriteKey(signed_release::kSection, signed_release::kExpires, WriteExpires(expires));
+    const std::string updateFile =
+        manifest::EncodeUpdateFile(doc.OutputINI(), deployment.UpdateKey);
+    // Every copy of the same update file gets the new one; each is replaced in one rename.
+    for (const std::string& folder : updateFileFolders(root)) {
+        if (readWhole(joined(folder, "Update.ini")) != original)
+            continue;
+        const std::string target = joined(folder, "Update.ini");
+        const std::string signatureFile = joined(folder, signatureName());
+        const std::string signature = key.sign(updateFile);
+        if (signature.empty() || !writeWhole(target + ".new", updateFile) ||
+            !writeWhole(signatureFile + ".new", WriteSignatureFile(signature))) {
+            problems.push_back("cannot write into " + folder);
+            continue;
+        }
+        std::error_code ec;
+        fs::rename(target + ".new", target, ec);
+        if (!ec)
+            fs::rename(signatureFile + ".new", signatureFile, ec);
+        if (ec)
+            problems.push_back("cannot replace " + target + ": " + ec.message());
+    }
+    return problems;
 }
 
 } // namespace velmarin::publish

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "publish/ReleaseRules.h"
+#include "publish/ReleaseSigning.h"
 #include "startup/Deployment.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,11 +23,19 @@ struct Component {
     std::string servedName; // download name on the server (".comp" appended when compressed)
     std::optional<std::string> version;
     std::string checksum;
+    std::string sha256;          // signed releases: of the download as served
+    std::string installedSha256; // signed releases: of the file as installed
 };
 
 struct Asset {
     std::string name;
     std::string destination;
+};
+
+// The inert section "Release" of a signed release.
+struct ReleaseStamp {
+    std::uint64_t serial = 0;
+    std::int64_t expires = 0; // seconds since 1970, UTC
 };
 
 struct Release {
@@ -34,6 +44,7 @@ struct Release {
     // Sections that no check reads, added when the components alone would make a manifest
     // the launcher takes for a damaged one.
     std::vector<std::string> padding;
+    std::optional<ReleaseStamp> stamp;
 };
 
 // Reads the release description, finds every file in the release folder and fills in the
@@ -57,6 +68,10 @@ struct BuildOptions {
     // staffFolder below outFolder (empty: derived from the deployment).
     std::optional<std::string> staffPassword;
     std::string staffFolder;
+    // With a key: digests in the manifest, the section "Release" and an "Update.ini.sig"
+    // beside every copy of "Update.ini".
+    const SigningKey* signingKey = nullptr;
+    ReleaseStamp stamp{};
 };
 
 struct BuildResult {
@@ -92,7 +107,15 @@ struct VerifyResult {
 };
 
 // Checks a server root: "check.dat", the update file (decodes, enough sections, "Assets"
-// first), and every download the launcher may fetch (present, checksum right).
-VerifyResult verify(const std::string& root, const Deployment& deployment);
+// first), and every download the launcher may fetch (present, checksum right). With public
+// keys (the ReleaseKey form), also every copy's signature, the section "Release" and every
+// component's digests.
+VerifyResult verify(const std::string& root, const Deployment& deployment,
+                    const std::vector<std::string>& publicKeys = {});
+
+// Renews "Expires" of a signed server root and signs again every copy of its "Update.ini";
+// the components stay as they are.
+std::vector<std::string> resign(const std::string& root, const Deployment& deployment,
+                                const SigningKey& key, std::int64_t expires);
 
 } // namespace velmarin::publish
