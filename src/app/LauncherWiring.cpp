@@ -34,7 +34,8 @@ LauncherWiring::LauncherWiring(Program program, std::function<void()> yield)
             [this] { m_program.entry.CloseClientProcesses(); },
             [this](int count) {
                 return std::uniform_int_distribution<int>(0, count - 1)(m_randomSource);
-            }},
+            },
+            &m_crypto},
       m_steps(m_ctx), m_check(m_ctx, m_steps), m_server(m_ctx, m_check),
       m_launch(m_ctx, m_server, m_check) {
     // The window keeps repainting, and its close box works, while a fetch waits.

@@ -5,6 +5,7 @@
 #include "platform/posix/PosixDiskSpace.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixReleaseCrypto.h"
 #include "platform/posix/PosixSecurity.h"
 #include "platform/posix/PosixShell.h"
 #include "platform/posix/PosixUserManagement.h"
@@ -73,6 +74,7 @@ private:
     CurlTransfer m_inetCheckPass{inet_timeout::CheckPass};
     FileDownloader m_fdDownloadPatches;
     std::mt19937 m_randomSource;
+    PosixReleaseCrypto m_crypto;
     std::unique_ptr<clsUsrMgnt> m_cUser;
     UpdateJournal m_journal;
 

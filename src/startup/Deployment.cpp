@@ -18,7 +18,7 @@ namespace {
 // launcher's own settings, not for these.
 constexpr std::size_t kValueBuffer = 4096;
 
-using KeyList = std::array<std::pair<const char*, std::string*>, 11>;
+using KeyList = std::array<std::pair<const char*, std::string*>, 12>;
 
 // Every key a deployment file may give, with the value of `deployment` it replaces.
 KeyList keysOf(Deployment& deployment) {
@@ -33,7 +33,8 @@ KeyList keysOf(Deployment& deployment) {
              {"Mirror4", &d.Mirrors[3]},
              {"UpdateKey", &d.UpdateKey},
              {"ChecksumSalt", &d.ChecksumSalt},
-             {"StaffSalt", &d.StaffSalt}}};
+             {"StaffSalt", &d.StaffSalt},
+             {"ReleaseKey", &d.ReleaseKey}}};
 }
 
 [[noreturn]] void refuse(const std::string& file, const std::string& problem) {
@@ -87,7 +88,8 @@ Deployment builtInDeployment() {
                        VELMARIN_DEPLOY_MIRROR4},
                       VELMARIN_DEPLOY_UPDATE_KEY,
                       VELMARIN_DEPLOY_CHECKSUM_SALT,
-                      VELMARIN_DEPLOY_STAFF_SALT};
+                      VELMARIN_DEPLOY_STAFF_SALT,
+                      VELMARIN_DEPLOY_RELEASE_KEY};
 }
 
 Deployment readDeployment(const ProfileStrings& profiles, const std::string& overrideFile) {

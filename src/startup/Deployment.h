@@ -17,6 +17,8 @@ struct Deployment {
     std::string UpdateKey;              // RC4 key of the update file
     std::string ChecksumSalt;           // salt of the component checksum
     std::string StaffSalt;              // salt of the staff digest
+    // Base64 public key(s) of the publisher, comma-separated; empty: releases are unsigned.
+    std::string ReleaseKey{};
 };
 
 // The values built in at configure time.

@@ -5,10 +5,12 @@
 #include "codec/ManifestRules.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
+#include "codec/SignedRelease.h"
 #include "codec/TextCompare.h"
 #include "net/UrlName.h"
 #include "update/GameClient.h"
 #include "update/LauncherHandOff.h"
+#include "update/ReleaseCheck.h"
 #include "update/UpdateText.h"
 
 #include <algorithm>
@@ -26,6 +28,14 @@ std::string asLogLine(std::string message) {
     std::replace_if(
         message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return message;
+}
+
+// The component stays as it was; the check goes on with the next one.
+void integrityCheckFailed(UpdateContext& ctx, const std::string& name) {
+    ctx.state.noteOutcome(exit_status::ComponentsLeft);
+    ctx.view.MsgBox(name + " failed to pass it's integrity check, for security reasons updating "
+                           "this file has been aborted.",
+                    mb::Critical, "Integrity Check Failed");
 }
 
 bool plainFileName(const std::string& name) {
@@ -159,11 +169,13 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
     for (int tries = 0; tries < kIntegrityTries && !genuine; ++tries)
         genuine = CheckIntegrity(ctx, name);
     if (!genuine) {
-        ctx.state.noteOutcome(exit_status::ComponentsLeft);
-        ctx.view.MsgBox(name +
-                            " failed to pass it's integrity check, for security reasons updating "
-                            "this file has been aborted.",
-                        mb::Critical, "Integrity Check Failed");
+        integrityCheckFailed(ctx, name);
+        return;
+    }
+    const std::string section = manifest::ChecksumSection(name);
+    if (!MatchesReleaseDigest(ctx, section, signed_release::kSha256,
+                              TempDataPath(ctx.texts, name))) {
+        integrityCheckFailed(ctx, manifest::WithoutCompressedSuffix(name));
         return;
     }
     if (state.PatchAborted)
@@ -181,6 +193,10 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
             ctx.log.WriteLog("Could not expand - " + name + " - " + error.description());
             return;
         }
+    }
+    if (!MatchesReleaseDigest(ctx, section, signed_release::kInstalledSha256, download)) {
+        integrityCheckFailed(ctx, base);
+        return;
     }
     if (state.PatchAborted)
         return;

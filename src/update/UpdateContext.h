@@ -8,6 +8,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/ProfileStrings.h"
 #include "platform/ProgramExit.h"
+#include "platform/ReleaseCrypto.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "startup/Deployment.h"
@@ -47,6 +48,8 @@ struct UpdateContext {
     // A whole number from 0 to count - 1, each equally likely (the mirror choice); seeded
     // from the clock in the program, scripted in tests.
     std::function<int(int count)> random;
+    // SHA-256 and signature checks of signed releases.
+    const ReleaseCrypto* crypto = nullptr;
     // What the run needs to undo itself; none in tests that do not look at it.
     UpdateJournal* journal = nullptr;
 };

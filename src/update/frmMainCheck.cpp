@@ -4,6 +4,7 @@
 #include "codec/ManifestRules.h"
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
+#include "update/ReleaseCheck.h"
 #include "update/frmMainLaunch.h"
 
 #include <cstdlib>
@@ -137,16 +138,27 @@ bool frmMainCheck::decodeManifest() {
     std::string updateFile =
         FetchFile(m_ctx.inetCheckPass, m_ctx.state.ServerBaseUrl + m_ctx.state.UpdateFileName);
     m_ctx.log.WriteLog("Got our update file, now decode it");
-    const std::string text = manifest::DecodeUpdateFile(updateFile, m_ctx.deployment.UpdateKey);
-    m_ctx.log.WriteLog("Update file decoded, now read it...");
-    m_ctx.state.Manifest->InputINI(text, true);
+    // A signed release that fails its checks is treated as an update file that cannot be
+    // decoded: nothing is fetched and the client starts.
+    std::string refused = CheckReleaseSignature(m_ctx, updateFile);
+    if (refused.empty()) {
+        const std::string text = manifest::DecodeUpdateFile(updateFile, m_ctx.deployment.UpdateKey);
+        m_ctx.log.WriteLog("Update file decoded, now read it...");
+        m_ctx.state.Manifest->InputINI(text, true);
 
-    if (manifest::LooksDecoded(m_ctx.state.Manifest->SectionNames().size())) {
-        if (m_ctx.journal)
-            if (const std::string ended = m_ctx.journal->beginRun(updateFile); !ended.empty())
-                m_ctx.log.WriteLog(ended);
-        return true;
+        if (manifest::LooksDecoded(m_ctx.state.Manifest->SectionNames().size())) {
+            refused = CheckReleaseStamp(m_ctx, *m_ctx.state.Manifest);
+            if (refused.empty()) {
+                if (m_ctx.journal)
+                    if (const std::string ended = m_ctx.journal->beginRun(updateFile);
+                        !ended.empty())
+                        m_ctx.log.WriteLog(ended);
+                return true;
+            }
+        }
     }
+    if (!refused.empty())
+        m_ctx.log.WriteLog(refused);
     m_ctx.state.noteOutcome(exit_status::ManifestRefused);
     m_ctx.log.WriteLog("Error decoding update file, bailing out...");
     m_ctx.view.MsgBox("There was an error trying to decode the update file. Please goto the "

@@ -16,14 +16,7 @@ using testing::Not;
 // mirror i below "/m<i>/", every component published with its checksum.
 class CheckForUpdatesTest : public EngineFixture {
 protected:
-    CheckForUpdatesTest() {
-        for (std::size_t i = 0; i < deployment.Mirrors.size(); ++i) {
-            deployment.Mirrors[i] = server.url("/m" + std::to_string(i) + "/");
-            // The mirror ends in "/", so its addresses hold "//".
-            server.serve("/m" + std::to_string(i) + "//check.dat", {200, "Pass"});
-        }
-        std::filesystem::create_directories(appData.path("Temp Data"));
-    }
+    CheckForUpdatesTest() { serveMirrors(); }
 
     // Serves a component and adds its section to the manifest text.
     void publish(const std::string& name, const std::string& bytes, const std::string& keys) {

@@ -89,6 +89,15 @@ struct EngineFixture : testing::Test, LoopbackServer, UpdateTestContext {
         server.serve("/main/check.dat", {200, "Pass"});
         server.serve("/main/Update.ini", {200, updateFile(manifest)});
     }
+    // Mirror i below "/m<i>/", each answering "Pass"; the download folder ready.
+    void serveMirrors() {
+        for (std::size_t i = 0; i < deployment.Mirrors.size(); ++i) {
+            deployment.Mirrors[i] = server.url("/m" + std::to_string(i) + "/");
+            // The mirror ends in "/", so its addresses hold "//".
+            server.serve("/m" + std::to_string(i) + "//check.dat", {200, "Pass"});
+        }
+        std::filesystem::create_directories(appData.path("Temp Data"));
+    }
     std::vector<std::string> requestedPaths() const {
         std::vector<std::string> paths;
         for (const auto& request : server.requests())

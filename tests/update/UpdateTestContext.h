@@ -4,6 +4,7 @@
 #include "net/CurlTransfer.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProfileStrings.h"
+#include "platform/posix/PosixReleaseCrypto.h"
 #include "startup/StartupFakes.h"
 #include "support/FakeExit.h"
 #include "support/RecordingLog.h"
@@ -110,6 +111,7 @@ struct UpdateTestContext {
     int closeClientCalls = 0;
     // The mirror picks to answer, in order; 0 once they are used up.
     std::deque<int> picks;
+    PosixReleaseCrypto crypto;
 
     UpdateContext ctx{view,
                       state,
@@ -134,7 +136,8 @@ struct UpdateTestContext {
                               picks.pop_front();
                           }
                           return pick;
-                      }};
+                      },
+                      &crypto};
 };
 
 } // namespace velmarin::test
