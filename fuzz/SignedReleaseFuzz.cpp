@@ -2,6 +2,7 @@
 // ReleaseKey value, and the manifest's "Serial" and "Expires" as the launcher reads them out of
 // a manifest. Whatever is accepted must write back to the same text.
 #include "codec/IniClass.h"
+#include "codec/ManifestRules.h"
 #include "codec/SignedRelease.h"
 #include "codec/TextCompare.h"
 
@@ -30,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniClass manifest;
     manifest.CaseSensitive(false);
     manifest.InputINI(text, true);
-    const std::string serialText = manifest.KeyData(signed_release::kSection, "Serial");
-    if (const auto serial = ReadSerial(serialText)) {
+    const std::string serialText = manifest.KeyData(manifest::kReleaseSection, "Serial");
+    if (const auto serial = manifest::ReadSerial(serialText)) {
         if (std::to_string(*serial).size() > trimmed(serialText, " \t").size())
             std::abort();
     }
     for (const std::string& expiresText :
-         {manifest.KeyData(signed_release::kSection, "Expires"), text}) {
-        if (const auto expires = ReadExpires(expiresText)) {
-            if (WriteExpires(*expires) != trimmed(expiresText, " \t"))
+         {manifest.KeyData(manifest::kReleaseSection, "Expires"), text}) {
+        if (const auto expires = manifest::ReadExpires(expiresText)) {
+            if (manifest::WriteExpires(*expires) != trimmed(expiresText, " \t"))
                 std::abort();
         }
     }

@@ -26,7 +26,7 @@ int report(const std::string& problem) {
 std::optional<std::int64_t> expiresOption(const CLI::Option* given, const std::string& text) {
     if (!*given)
         return publish::defaultExpires();
-    return ReadExpires(text);
+    return manifest::ReadExpires(text);
 }
 
 } // namespace
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
                 return report("--expires must be YYYY-MM-DDTHH:MM:SSZ");
             const auto problems = publish::resign(resignRoot, deployment, *key, *until);
             if (problems.empty())
-                std::cout << resignRoot << ": signed again, expires " << WriteExpires(*until)
-                          << "\n";
+                std::cout << resignRoot << ": signed again, expires "
+                          << manifest::WriteExpires(*until) << "\n";
             return report(problems);
         }
         std::optional<publish::SigningKey> signingKey;
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
                 if (!signingKey)
                     return report(problem);
                 const auto until = expiresOption(expires, expiresText);
-                const auto number = *serial ? ReadSerial(serialText) : publish::defaultSerial();
+                const auto number =
+                    *serial ? manifest::ReadSerial(serialText) : publish::defaultSerial();
                 if (!until || !number)
                     return report("--serial must be a decimal number and --expires "
                                   "YYYY-MM-DDTHH:MM:SSZ");

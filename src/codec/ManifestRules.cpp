@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace velmarin::manifest {
 
@@ -22,6 +24,18 @@ constexpr std::array<std::string_view, 5> kExecutables{
 
 bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Reads a fixed-width decimal field; the caller has checked the digits.
+int field(std::string_view text, std::size_t at, std::size_t width) {
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
 }
 
 // A whole decimal number: sign, digits with at most one point, an optional E or D exponent.
@@ -274,6 +288,53 @@ bool ChatTextVersionCurrent(const std::string& localText, const std::string& man
 
 bool SameVersionNumber(const std::string& localText, const std::string& manifestText) {
     return Num(localText) == Num(manifestText);
+}
+
+std::optional<std::uint64_t> ReadSerial(std::string_view text) {
+    text = trimmed(text, " \t");
+    if (!allDigits(text) || text.size() > 19) // 19 digits always fit in 64 bits
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text)
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    return value;
+}
+
+std::optional<std::int64_t> ReadExpires(std::string_view text) {
+    text = trimmed(text, " \t");
+    // YYYY-MM-DDTHH:MM:SSZ
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+        return std::nullopt;
+    for (const std::size_t at : {0u, 5u, 8u, 11u, 14u, 17u})
+        if (!allDigits(text.substr(at, at == 0 ? 4 : 2)))
+            return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date{year{field(text, 0, 4)},
+                              month{static_cast<unsigned>(field(text, 5, 2))},
+                              day{static_cast<unsigned>(field(text, 8, 2))}};
+    const int hours = field(text, 11, 2);
+    const int minutes = field(text, 14, 2);
+    const int seconds = field(text, 17, 2);
+    if (!date.ok() || hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
+    const auto days = sys_days(date).time_since_epoch().count();
+    return static_cast<std::int64_t>(days) * 86400 + hours * 3600 + minutes * 60 + seconds;
+}
+
+std::string WriteExpires(std::int64_t secondsSinceEpoch) {
+    using namespace std::chrono;
+    const sys_seconds instant{seconds{secondsSinceEpoch}};
+    const sys_days dayStart = floor<days>(instant);
+    const year_month_day date{dayStart};
+    const hh_mm_ss time{instant - dayStart};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
 }
 
 } // namespace velmarin::manifest

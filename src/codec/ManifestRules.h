@@ -51,6 +51,22 @@ struct Entry {
 };
 Entry ReadEntry(const IniClass& manifest, const std::string& section);
 
+// Keys of a signed release; old launchers read none of them. Digests are lower-case
+// hexadecimal SHA-256.
+inline constexpr const char* kSha256 = "Sha256";                   // the download as served
+inline constexpr const char* kInstalledSha256 = "InstalledSha256"; // the file as installed
+// The signed release's own section. It carries "Compressed=false" because the version loop
+// reads the flag of every section; no check selects its name.
+inline constexpr const char* kReleaseSection = "Release";
+inline constexpr const char* kSerial = "Serial";   // grows with every release
+inline constexpr const char* kExpires = "Expires"; // "YYYY-MM-DDTHH:MM:SSZ", UTC
+
+// "Serial": a decimal integer, blanks around it ignored; nothing for any other text.
+std::optional<std::uint64_t> ReadSerial(std::string_view text);
+// "Expires" as seconds since 1970-01-01T00:00:00Z; nothing for any other form.
+std::optional<std::int64_t> ReadExpires(std::string_view text);
+std::string WriteExpires(std::int64_t secondsSinceEpoch);
+
 // A decoded manifest holds more sections than this; fewer mean a wrong key or damage.
 inline constexpr std::size_t kFewestSections = 10;
 bool LooksDecoded(std::size_t sectionCount);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,19 +7,12 @@
 
 namespace velmarin {
 
-// The pieces a signed release adds to the wire: the signature file served beside the update
-// file, the manifest's inert section "Release" and each component's digests. Old launchers
-// read none of them.
-namespace signed_release {
+// What a signed release adds beside the manifest: the signature file served next to the
+// update file and the publisher's keys that a deployment names. The manifest's own new keys
+// are manifest rules (ManifestRules.h).
 
-inline constexpr const char* kSignatureSuffix = ".sig"; // "/Update.ini" + this
-inline constexpr const char* kSection = "Release";
-inline constexpr const char* kSerial = "Serial";
-inline constexpr const char* kExpires = "Expires";
-inline constexpr const char* kSha256 = "Sha256";                   // of the download as served
-inline constexpr const char* kInstalledSha256 = "InstalledSha256"; // of the installed file
-
-} // namespace signed_release
+// The signature file's address: the update file's + this.
+inline constexpr const char* kSignatureSuffix = ".sig";
 
 // Strict Base64 (RFC 4648 alphabet, "=" padding only at the end, no line breaks) of exactly
 // `size` bytes; nothing otherwise. The lenient decoder of the update file must not be used
@@ -38,12 +30,5 @@ std::string WriteSignatureFile(std::string_view signature);
 // points) separated by a comma, blanks ignored. Empty text: no key (unsigned releases).
 // Nothing when the text is not that form.
 std::optional<std::vector<std::string>> ReadReleaseKeys(std::string_view text);
-
-// Serial: a decimal integer, blanks around it ignored.
-std::optional<std::uint64_t> ReadSerial(std::string_view text);
-
-// Expires: "YYYY-MM-DDTHH:MM:SSZ" (UTC), as seconds since 1970-01-01T00:00:00Z.
-std::optional<std::int64_t> ReadExpires(std::string_view text);
-std::string WriteExpires(std::int64_t secondsSinceEpoch);
 
 } // namespace velmarin

@@ -173,8 +173,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
         return;
     }
     const std::string section = manifest::ChecksumSection(name);
-    if (!MatchesReleaseDigest(ctx, section, signed_release::kSha256,
-                              TempDataPath(ctx.texts, name))) {
+    if (!MatchesReleaseDigest(ctx, section, manifest::kSha256, TempDataPath(ctx.texts, name))) {
         integrityCheckFailed(ctx, manifest::WithoutCompressedSuffix(name));
         return;
     }
@@ -194,7 +193,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
             return;
         }
     }
-    if (!MatchesReleaseDigest(ctx, section, signed_release::kInstalledSha256, download)) {
+    if (!MatchesReleaseDigest(ctx, section, manifest::kInstalledSha256, download)) {
         integrityCheckFailed(ctx, base);
         return;
     }

@@ -1,6 +1,7 @@
 #include "update/ReleaseCheck.h"
 
 #include "codec/IniClass.h"
+#include "codec/ManifestRules.h"
 #include "codec/NumberedError.h"
 #include "codec/SignedRelease.h"
 #include "codec/clsMD5.h"
@@ -40,7 +41,7 @@ std::string CheckReleaseSignature(UpdateContext& ctx, const std::string& updateF
     std::string text;
     try {
         text = ctx.inetCheckPass.OpenURL(ctx.state.ServerBaseUrl + ctx.state.UpdateFileName +
-                                         signed_release::kSignatureSuffix);
+                                         kSignatureSuffix);
     } catch (const NumberedError& error) {
         return kRefused + "the signature file could not be fetched: " + error.description();
     }
@@ -53,22 +54,24 @@ std::string CheckReleaseSignature(UpdateContext& ctx, const std::string& updateF
     return holds ? std::string() : kRefused + "the update file is not signed by the release key";
 }
 
-std::string CheckReleaseStamp(UpdateContext& ctx, const IniClass& manifest) {
+std::string CheckReleaseStamp(UpdateContext& ctx, const IniClass& doc) {
     if (!ReleaseIsSigned(ctx))
         return {};
-    using namespace signed_release;
-    const auto serial = ReadSerial(manifest.KeyData(kSection, kSerial));
-    const auto expires = ReadExpires(manifest.KeyData(kSection, kExpires));
+    const auto serial =
+        manifest::ReadSerial(doc.KeyData(manifest::kReleaseSection, manifest::kSerial));
+    const auto expires =
+        manifest::ReadExpires(doc.KeyData(manifest::kReleaseSection, manifest::kExpires));
     if (!serial || !expires)
         return kRefused + "the release has no readable Serial or Expires";
     const std::string application = ctx.process.baseName();
     const std::string key = ReleaseSerialKey(ctx.texts.InstallPath);
-    const auto accepted = ReadSerial(ctx.settings.getSetting(application, kSerialSection, key, ""));
+    const auto accepted =
+        manifest::ReadSerial(ctx.settings.getSetting(application, kSerialSection, key, ""));
     if (accepted && *serial < *accepted)
         return kRefused + "serial " + std::to_string(*serial) + " is older than serial " +
                std::to_string(*accepted) + " accepted before";
     if (*expires <= secondsNow())
-        return kRefused + "the release expired at " + WriteExpires(*expires);
+        return kRefused + "the release expired at " + manifest::WriteExpires(*expires);
     if ((!accepted || *serial > *accepted) &&
         !ctx.settings.saveSetting(application, kSerialSection, key, std::to_string(*serial)))
         ctx.log.WriteLog("Could not keep the release serial " + std::to_string(*serial));

@@ -20,7 +20,7 @@ std::string CheckReleaseSignature(UpdateContext& ctx, const std::string& updateF
 
 // The manifest's "Serial" (never below the highest this install accepted) and "Expires" (not
 // past). On success the serial is kept for this install path. Empty, or the log line.
-std::string CheckReleaseStamp(UpdateContext& ctx, const IniClass& manifest);
+std::string CheckReleaseStamp(UpdateContext& ctx, const IniClass& doc);
 
 // Whether `file` has the digest `key` ("Sha256" or "InstalledSha256") that the signed manifest
 // gives for `section`. A failure writes its log line.

@@ -174,5 +174,27 @@ TEST(ManifestRules, TooFewSectionsMeanAnUndecodableFile) {
     EXPECT_EQ(manifest::DecodeUpdateFile(manifest::EncodeUpdateFile(text, "key"), "key"), text);
 }
 
+TEST(ManifestRules, SerialIsDecimalAndFits) {
+    EXPECT_EQ(manifest::ReadSerial(" 1765500000 "), 1765500000u);
+    EXPECT_EQ(manifest::ReadSerial("0"), 0u);
+    EXPECT_EQ(manifest::ReadSerial("9999999999999999999"), 9999999999999999999u);
+    for (const char* bad : {"", "-1", "+1", "1.0", "12a", "0x10", "99999999999999999999"})
+        EXPECT_EQ(manifest::ReadSerial(bad), std::nullopt) << bad;
+}
+
+TEST(ManifestRules, ExpiresIsUtcIso8601) {
+    EXPECT_EQ(manifest::ReadExpires("1970-01-01T00:00:00Z"), 0);
+    EXPECT_EQ(manifest::ReadExpires("2026-12-12T21:15:30Z"), 1797110130);
+    EXPECT_EQ(manifest::ReadExpires("2000-02-29T23:59:59Z"), 951868799);
+    EXPECT_EQ(manifest::WriteExpires(1797110130), "2026-12-12T21:15:30Z");
+    EXPECT_EQ(manifest::WriteExpires(*manifest::ReadExpires("2099-12-31T23:59:59Z")),
+              "2099-12-31T23:59:59Z");
+    for (const char* bad : {"", "2026-12-12", "2026-12-12T21:15:30", "2026-12-12 21:15:30Z",
+                            "2026-12-12T21:15:30+00:00", "2026-13-01T00:00:00Z",
+                            "2026-02-30T00:00:00Z", "2026-12-12T24:00:00Z", "2026-12-12T21:60:00Z",
+                            "2026-12-12T21:15:60Z", "2026-1a-12T21:15:30Z", "2026-12-12t21:15:30z"})
+        EXPECT_EQ(manifest::ReadExpires(bad), std::nullopt) << bad;
+}
+
 } // namespace
 } // namespace velmarin

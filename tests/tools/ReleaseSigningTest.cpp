@@ -82,7 +82,7 @@ TEST_F(ReleaseSigningTest, KeyIsPrivatePemAndSignsWhatItsPublicKeyVerifies) {
 }
 
 TEST_F(ReleaseSigningTest, SignedBuildCarriesDigestsAndASignatureBesideEveryCopy) {
-    const publish::BuildResult result = build(42, *ReadExpires("2099-01-01T00:00:00Z"));
+    const publish::BuildResult result = build(42, *manifest::ReadExpires("2099-01-01T00:00:00Z"));
     ASSERT_TRUE(result.ok()) << result.problems.front();
 
     const IniClass served = manifest(fixture.out);
@@ -106,7 +106,7 @@ TEST_F(ReleaseSigningTest, SignedBuildCarriesDigestsAndASignatureBesideEveryCopy
 }
 
 TEST_F(ReleaseSigningTest, VerifyNamesEveryBrokenSignatureAndDigest) {
-    ASSERT_TRUE(build(7, *ReadExpires("2099-01-01T00:00:00Z")).ok());
+    ASSERT_TRUE(build(7, *manifest::ReadExpires("2099-01-01T00:00:00Z")).ok());
     const auto other = publish::SigningKey::generate(fixture.root.path("other.pem"), problem);
     const auto wrongKey = publish::verify(fixture.out, deployment, {other->publicKey()});
     EXPECT_EQ(std::count_if(wrongKey.problems.begin(), wrongKey.problems.end(),
@@ -125,12 +125,13 @@ TEST_F(ReleaseSigningTest, VerifyNamesEveryBrokenSignatureAndDigest) {
 }
 
 TEST_F(ReleaseSigningTest, ResignRenewsExpiresAndSignaturesOnly) {
-    ASSERT_TRUE(build(9, *ReadExpires("2001-01-01T00:00:00Z")).ok());
+    ASSERT_TRUE(build(9, *manifest::ReadExpires("2001-01-01T00:00:00Z")).ok());
     const auto expired = publish::verify(fixture.out, deployment, {key.publicKey()});
     EXPECT_THAT(expired.problems, testing::Contains(HasSubstr("expired")));
     const IniClass before = manifest(fixture.out);
 
-    EXPECT_TRUE(publish::resign(fixture.out, deployment, key, *ReadExpires("2098-05-06T07:08:09Z"))
+    EXPECT_TRUE(publish::resign(fixture.out, deployment, key,
+                                *manifest::ReadExpires("2098-05-06T07:08:09Z"))
                     .empty());
     const IniClass after = manifest(fixture.out);
     EXPECT_EQ(after.KeyData("Release", "Expires"), "2098-05-06T07:08:09Z");

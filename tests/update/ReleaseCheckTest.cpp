@@ -177,7 +177,10 @@ class SignedReleaseAttack : public SignedReleaseCheck,
 
 TEST_P(SignedReleaseAttack, IsRefusedWithNothingInstalled) {
     GetParam().mount(*this);
-    EXPECT_EQ(check(), 0); // the client starts all the same
+    // The client starts all the same; the exit status says what was left.
+    EXPECT_EQ(check(), GetParam().refusedAtManifest ? exit_status::ManifestRefused
+                                                    : exit_status::ComponentsLeft);
+    EXPECT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(install.read("Data/Game.ini"), kInstalledBefore);
     EXPECT_FALSE(std::filesystem::exists(install.path("Data/Game.ini.velmarin-new")));
     EXPECT_THAT(log.lines, Contains(HasSubstr("Release check failed - " + GetParam().logged)));

@@ -337,7 +337,7 @@ std::optional<std::string> decodeInto(const std::string& updateFile, const Deplo
 }
 
 std::string signatureName() {
-    return std::string("Update.ini") + signed_release::kSignatureSuffix;
+    return std::string("Update.ini") + kSignatureSuffix;
 }
 
 bool writeSignature(const std::string& folder, const std::string& updateFile,
@@ -366,7 +366,7 @@ void checkDigests(const IniClass& doc, const std::string& name, const std::strin
                   bool compressed, std::vector<std::string>& problems) {
     const PosixReleaseCrypto crypto;
     const std::string where = "[" + name + "]: ";
-    if (FileSha256Hex(crypto, path) != doc.KeyData(name, signed_release::kSha256))
+    if (FileSha256Hex(crypto, path) != doc.KeyData(name, manifest::kSha256))
         problems.push_back(where + "the download does not match its Sha256");
     std::string installed = path;
     if (compressed) {
@@ -380,7 +380,7 @@ void checkDigests(const IniClass& doc, const std::string& name, const std::strin
             return;
         }
     }
-    if (FileSha256Hex(crypto, installed) != doc.KeyData(name, signed_release::kInstalledSha256))
+    if (FileSha256Hex(crypto, installed) != doc.KeyData(name, manifest::kInstalledSha256))
         problems.push_back(where + "the installed file would not match its InstalledSha256");
     if (compressed) {
         std::error_code ec;
@@ -411,14 +411,14 @@ void checkSignatures(const std::string& root, const IniClass& doc,
                                                    "public key"
                                                  : " is not one line of Base64 of 64 bytes"));
     }
-    using namespace signed_release;
-    if (!ReadSerial(doc.KeyData(kSection, kSerial)))
+    if (!manifest::ReadSerial(doc.KeyData(manifest::kReleaseSection, manifest::kSerial)))
         problems.push_back("[Release]: \"Serial\" is missing or not a decimal number");
-    const auto expires = ReadExpires(doc.KeyData(kSection, kExpires));
+    const auto expires =
+        manifest::ReadExpires(doc.KeyData(manifest::kReleaseSection, manifest::kExpires));
     if (!expires)
         problems.push_back("[Release]: \"Expires\" is missing or not YYYY-MM-DDTHH:MM:SSZ");
     else if (*expires <= static_cast<std::int64_t>(defaultSerial()))
-        problems.push_back("[Release]: the release expired at " + WriteExpires(*expires) +
+        problems.push_back("[Release]: the release expired at " + manifest::WriteExpires(*expires) +
                            "; renew it with resign");
 }
 
@@ -511,9 +511,8 @@ std::string manifestText(const Release& release) {
             doc.WriteKey(component.name, manifest::kVersion, *component.version);
         doc.WriteKey(component.name, manifest::kChecksum, component.checksum);
         if (!component.sha256.empty()) {
-            doc.WriteKey(component.name, signed_release::kSha256, component.sha256);
-            doc.WriteKey(component.name, signed_release::kInstalledSha256,
-                         component.installedSha256);
+            doc.WriteKey(component.name, manifest::kSha256, component.sha256);
+            doc.WriteKey(component.name, manifest::kInstalledSha256, component.installedSha256);
         }
     }
     for (const std::string& name : release.padding) {
@@ -523,11 +522,11 @@ std::string manifestText(const Release& release) {
     if (release.stamp) {
         // Inert for every launcher: no check selects the name, and the version loop reads
         // "Compressed" of every section.
-        doc.WriteKey(signed_release::kSection, manifest::kCompressed, "false");
-        doc.WriteKey(signed_release::kSection, signed_release::kSerial,
+        doc.WriteKey(manifest::kReleaseSection, manifest::kCompressed, "false");
+        doc.WriteKey(manifest::kReleaseSection, manifest::kSerial,
                      std::to_string(release.stamp->serial));
-        doc.WriteKey(signed_release::kSection, signed_release::kExpires,
-                     WriteExpires(release.stamp->expires));
+        doc.WriteKey(manifest::kReleaseSection, manifest::kExpires,
+                     manifest::WriteExpires(release.stamp->expires));
     }
     return doc.OutputINI();
 }
@@ -746,12 +745,12 @@ std::vector<std::string> resign(const std::string& root, const Deployment& deplo
     IniClass doc;
     doc.CaseSensitive(false);
     doc.InputINI(manifest::DecodeUpdateFile(original, deployment.UpdateKey), true);
-    if (!ReadSerial(doc.KeyData(signed_release::kSection, signed_release::kSerial))) {
+    if (!manifest::ReadSerial(doc.KeyData(manifest::kReleaseSection, manifest::kSerial))) {
         problems.push_back(root + "/Update.ini is not a signed release (no [Release] with a "
                                   "Serial; wrong UpdateKey?); build it with --signing-key");
         return problems;
     }
-    doc.WriteKey(signed_release::kSection, signed_release::kExpires, WriteExpires(expires));
+    doc.WriteKey(manifest::kReleaseSection, manifest::kExpires, manifest::WriteExpires(expires));
     const std::string updateFile =
         manifest::EncodeUpdateFile(doc.OutputINI(), deployment.UpdateKey);
     // Every copy of the same update file gets the new one; each is replaced in one rename.
