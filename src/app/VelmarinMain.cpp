@@ -55,11 +55,12 @@ bool displayAvailable() {
 }
 
 constexpr const char* kUsage =
-    "Usage: Velmarin.exe [--unattended] [--rollback] | --help | --version\n"
+    "Usage: Velmarin.exe [--unattended] [--rollback | --repair] | --help | --version\n"
     "Keeps the Velmarin toolkit up to date, then starts its game client.\n"
     "\n"
     "  --unattended  run the start-up and the update check without a window\n"
     "  --rollback    put back what the last update changed, then end\n"
+    "  --repair      fetch again every file that differs from the signed release\n"
     "  --help        show this text\n"
     "  --version     show the launcher's version\n";
 
@@ -100,6 +101,7 @@ int rollBack(bool unattended, char* program) {
 int main(int argc, char** argv) {
     bool unattended = false;
     bool rollback = false;
+    bool repair = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {
@@ -112,6 +114,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--rollback") {
             rollback = true;
+            continue;
+        }
+        if (option == "--repair") {
+            repair = true;
             continue;
         }
         if (option != "--unattended") {
@@ -175,6 +181,11 @@ int main(int argc, char** argv) {
 
     ProcessTexts texts;
     frmMainState state;
+    // Only a signed release says what every installed file must be.
+    if (repair && deployment.ReleaseKey.empty())
+        return startupFailed("Repair needs a signed release, and this launcher's deployment "
+                             "names no ReleaseKey. Nothing was changed.");
+    state.Repair = repair;
     const auto guarded = [&startupFailed](auto&& run) {
         try {
             return run();

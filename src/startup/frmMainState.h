@@ -21,6 +21,9 @@ struct frmMainState {
     std::shared_ptr<IniClass> Manifest;
     // Once true, every probe answers "not current" and the patcher ignores every request.
     bool PatchAborted = false;
+    // --repair: a component is out of date when its installed file differs from the signed
+    // release's InstalledSha256 or is missing, whatever its version.
+    bool Repair = false;
     // The checksum mirror that answered last.
     std::string LastChecksumServer;
     // Checksum mirrors that gave no answer at all (no connection, time-out) in this run.

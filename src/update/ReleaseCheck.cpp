@@ -78,6 +78,12 @@ std::string CheckReleaseStamp(UpdateContext& ctx, const IniClass& doc) {
     return {};
 }
 
+bool InstalledFileMatchesRelease(UpdateContext& ctx, const std::string& section,
+                                 const std::string& file) {
+    const std::string expected = ctx.state.Manifest->KeyData(section, manifest::kInstalledSha256);
+    return ctx.crypto && !expected.empty() && FileSha256Hex(*ctx.crypto, file) == expected;
+}
+
 bool MatchesReleaseDigest(UpdateContext& ctx, const std::string& section, const char* key,
                           const std::string& file) {
     if (!ReleaseIsSigned(ctx))

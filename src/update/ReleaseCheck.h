@@ -27,6 +27,11 @@ std::string CheckReleaseStamp(UpdateContext& ctx, const IniClass& doc);
 bool MatchesReleaseDigest(UpdateContext& ctx, const std::string& section, const char* key,
                           const std::string& file);
 
+// Whether the installed `file` is the one the signed manifest's InstalledSha256 of `section`
+// names (false when it is missing); for --repair, so nothing is logged.
+bool InstalledFileMatchesRelease(UpdateContext& ctx, const std::string& section,
+                                 const std::string& file);
+
 // Where this install's highest accepted serial is kept in the settings store: the key names
 // the install path by its digest, so two installs of one user keep their own.
 std::string ReleaseSerialKey(const std::string& installPath);

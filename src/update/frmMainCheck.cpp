@@ -202,6 +202,10 @@ void frmMainCheck::checkComponent(const std::string& name) {
     const std::vector<manifest::Probe> probes = manifest::ProbesFor(name);
     if (probes.empty() || !m_steps.IsSafeComponent(name, target))
         return;
+    if (m_ctx.state.Repair) {
+        repairComponent(name, destination, target, packed, probes.front());
+        return;
+    }
     const auto missing = [&] {
         return !m_ctx.files.fileExists(target);
     };
@@ -241,6 +245,23 @@ void frmMainCheck::checkComponent(const std::string& name) {
             break;
         }
     }
+}
+
+void frmMainCheck::repairComponent(const std::string& name, const std::string& destination,
+                                   const std::string& target, bool packed, manifest::Probe probe) {
+    // The installer is run, never kept: there is no installed copy to compare.
+    if (probe == manifest::Probe::Installer)
+        return;
+    std::string fetched = name;
+    std::string file = target;
+    if (probe == manifest::Probe::Map) {
+        fetched = m_ctx.state.Manifest->KeyData(name, manifest::kVersion);
+        file = manifest::MapTargetPath(destination, name, fetched, m_ctx.texts.InstallPath,
+                                       m_ctx.files.separator());
+        if (!m_steps.IsSafeComponent(fetched, file))
+            return;
+    }
+    patchWhen(!InstalledFileMatchesRelease(m_ctx, name, file), fetched, file, packed);
 }
 
 void frmMainCheck::assetsLoop(const std::vector<std::string>& assets) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/ManifestRules.h"
 #include "update/ComponentSteps.h"
 #include "update/UpdateContext.h"
 
@@ -34,6 +35,8 @@ private:
     bool decodeManifest();
     void versionLoop(const std::vector<std::string>& sections);
     void checkComponent(const std::string& name);
+    void repairComponent(const std::string& name, const std::string& destination,
+                         const std::string& target, bool compressed, manifest::Probe probe);
     void assetsLoop(const std::vector<std::string>& assets);
     void stepProgress();
     std::string targetPath(const std::string& expression, const std::string& name) const;

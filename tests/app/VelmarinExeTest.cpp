@@ -84,6 +84,14 @@ TEST_F(VelmarinExeTest, ARollbackRefusesAndTouchesNothingWhileALauncherRuns) {
     EXPECT_EQ(root.read("install/Data/Game.ini"), "1");
 }
 
+TEST_F(VelmarinExeTest, ARepairWithoutAReleaseKeySaysItNeedsASignedReleaseAndDoesNothing) {
+    const std::string exe = copyAs("Velmarin.exe");
+    const Outcome refused = run(exe, {"--unattended", "--repair"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.errors, HasSubstr("Repair needs a signed release"));
+    EXPECT_FALSE(std::filesystem::exists(install + "/Debug.txt"));
+}
+
 TEST_F(VelmarinExeTest, ARenamedCopyRecordsItselfThenRefusesToRun) {
     const std::string exe = copyAs("Launcher.exe");
     const Outcome outcome = run(exe, {"--unattended"});

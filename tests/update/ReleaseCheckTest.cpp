@@ -254,5 +254,33 @@ INSTANTIATE_TEST_SUITE_P(
                "Game.ini does not match its InstalledSha256"}),
     ParamName());
 
+struct RepairCase {
+    std::string name;
+    std::optional<std::string> installed; // nothing: the file was deleted
+    bool fetched;
+};
+
+class SignedReleaseRepair : public SignedReleaseCheck,
+                            public testing::WithParamInterface<RepairCase> {};
+
+TEST_P(SignedReleaseRepair, FetchesWhatDiffersFromTheReleaseWhateverItsVersion) {
+    state.Repair = true;
+    if (GetParam().installed)
+        install.write("Data/Game.ini", *GetParam().installed);
+    else
+        std::filesystem::remove(install.path("Data/Game.ini"));
+    EXPECT_EQ(check(), 0);
+    EXPECT_EQ(fetched("/main/Game.ini.comp"), GetParam().fetched);
+    EXPECT_EQ(install.read("Data/Game.ini"), kOffered);
+    EXPECT_TRUE(view.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SignedReleaseRepair,
+    testing::Values(RepairCase{"DamagedFileWithTheRightVersion", kOffered + "; damaged\r\n", true},
+                    RepairCase{"DeletedFile", std::nullopt, true},
+                    RepairCase{"IntactInstallFetchesNothing", kOffered, false}),
+    ParamName());
+
 } // namespace
 } // namespace velmarin::test
