@@ -18,6 +18,7 @@ namespace velmarin::test {
 namespace {
 
 using testing::Contains;
+using testing::HasSubstr;
 using testing::IsSupersetOf;
 using testing::Not;
 
@@ -261,7 +262,28 @@ TEST_F(UnattendedUpdateTest, SignsInToTheStaffServerAndUpdatesFromIt) {
     EXPECT_THAT(root.read("config/Velmarin.ini"), testing::HasSubstr("Vm=let me in"));
 }
 
-TEST_F(UnattendedUpdateTest, InstallsAReleaseAsTheReleaseToolPublishedIt) {
+// Publishes a small release with velmarin-publish (signed with a new key, whose public key
+// the deployment then names, when `sign`) and runs the installed launcher on it.
+class PublishedReleaseTest : public UnattendedUpdateTest {
+protected:
+    void publishAndRun(bool sign);
+    std::string launcher;
+};
+
+TEST_F(PublishedReleaseTest, InstallsAReleaseAsTheReleaseToolPublishedIt) {
+    publishAndRun(false);
+}
+
+TEST_F(PublishedReleaseTest, InstallsASignedReleaseAndRepairsADamagedFile) {
+    publishAndRun(true);
+    root.write("install/Help.chm", "the published manual, damaged");
+    const Outcome repaired = run(launcher, {"--unattended", "--repair"});
+    EXPECT_EQ(repaired.status, 0) << repaired.errors;
+    EXPECT_EQ(root.read("install/Help.chm"), root.read("release/Help.chm"));
+    EXPECT_EQ(root.read("install/Data/Game.ini"), root.read("release/Data/Game.ini"));
+}
+
+void PublishedReleaseTest::publishAndRun(bool sign) {
     // The release, laid out like an installation, and the installed copy it updates.
     const std::string release = root.path("release");
     root.write("release/Data/Game.ini", "[Version]\r\nVersion=2\r\n");
@@ -291,13 +313,26 @@ TEST_F(UnattendedUpdateTest, InstallsAReleaseAsTheReleaseToolPublishedIt) {
 
     const std::string deploymentFile = deploy("/published", "/published/client/beta", "/published");
     overrides["VELMARIN_DEPLOYMENT"] = deploymentFile;
+    std::string signing;
+    if (sign) {
+        const std::string key = root.path("release.pem");
+        const std::string keygen = std::string(VELMARIN_PUBLISH) + " keygen --out '" + key +
+                                   "' > '" + root.path("key.txt") + "'";
+        ASSERT_EQ(std::system(keygen.c_str()), 0);
+        std::string publicKey = root.read("key.txt");
+        publicKey.pop_back(); // its line end
+        root.write("deployment.ini",
+                   root.read("deployment.ini") + "ReleaseKey=" + publicKey + "\n");
+        signing = " --signing-key '" + key + "'";
+    }
     const std::string publish = std::string(VELMARIN_PUBLISH) + " build --release '" + release +
                                 "' --description '" + root.path("release.ini") + "' --out '" +
-                                www.path("published") + "' --deployment '" + deploymentFile +
-                                "' > '" + root.path("publish.txt") + "' 2>&1";
+                                www.path("published") + "' --deployment '" + deploymentFile + "'" +
+                                signing + " > '" + root.path("publish.txt") + "' 2>&1";
     ASSERT_EQ(std::system(publish.c_str()), 0) << root.read("publish.txt");
 
-    const Outcome outcome = run(copyAs("Velmarin.exe"), {"--unattended"});
+    launcher = copyAs("Velmarin.exe");
+    const Outcome outcome = run(launcher, {"--unattended"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(startedClientWith(), appData);
@@ -307,6 +342,7 @@ TEST_F(UnattendedUpdateTest, InstallsAReleaseAsTheReleaseToolPublishedIt) {
                   root.read(std::string("release/") + file))
             << file;
     EXPECT_THAT(logMessages(), Not(Contains("CRITICAL ERROR YO")));
+    EXPECT_THAT(logMessages(), Not(Contains(HasSubstr("Release check failed"))));
 }
 
 struct ExitStatusRow {
