@@ -1,20 +1,28 @@
 # Shared settings for the project's own targets. Third-party headers come in as SYSTEM
 # includes, so -Werror judges only our code.
 
+# Off by default: a newer compiler's new warning must not break a user's build. The project's
+# test command turns it on.
+option(VELMARIN_WERROR "Treat warnings in the project's own code as errors" OFF)
+
 function(velmarin_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
-    -Wimplicit-fallthrough -Werror)
+    -Wimplicit-fallthrough $<$<BOOL:${VELMARIN_WERROR}>:-Werror>)
 endfunction()
 
-# A library made of every source file in the calling folder (and the listed subfolders).
+# A library made of every source file in the calling folder (and the listed subfolders),
+# less the files named by EXCLUDE (adapters of another platform).
 function(velmarin_library target)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub IN LISTS ARG_SUBDIRS)
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND sources ${more})
+  endforeach()
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -45,6 +53,14 @@ function(velmarin_tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     velmarin_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES ${properties})
+    if(CMAKE_CROSSCOMPILING)
+      # Under the emulator each start costs most of a second, so a test program is one CTest
+      # test, and the build never runs the emulator.
+      add_test(NAME ${name} COMMAND ${name})
+      set_tests_properties(${name} PROPERTIES ${properties})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
+                           PROPERTIES ${properties})
+    endif()
   endforeach()
 endfunction()

@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
     // The launcher hands over one parameter text. A parser that splits it at blanks (as a
     // Windows command line would be) is undone by joining the pieces again.
     std::string argument;
-    for (int i = 1; i < argc; ++i)
-        argument += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            argument += ' ';
+        argument += argv[i];
+    }
 
     PosixProcessInfo process(
         {VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, VELMARIN_VERSION_PATCH});

@@ -3,11 +3,13 @@
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -185,9 +187,13 @@ std::string UncompressString(const std::string& compressed) {
     std::string output;
     try {
         output.assign(size, ' ');
-        uLongf outputLength = size;
+        // zlib's lengths are 32 bits wide on Windows. The output fits (kMaxTextLength); a
+        // longer input cannot hold a stream that short, and the stream ends before the cut.
+        uLongf outputLength = static_cast<uLongf>(size);
+        const auto inputLength = static_cast<uLong>(
+            std::min<std::size_t>(data.size(), std::numeric_limits<uLong>::max()));
         result = uncompress(reinterpret_cast<Bytef*>(output.data()), &outputLength,
-                            reinterpret_cast<const Bytef*>(data.data()), data.size());
+                            reinterpret_cast<const Bytef*>(data.data()), inputLength);
     } catch (const std::bad_alloc&) {
         result = Z_MEM_ERROR;
     }

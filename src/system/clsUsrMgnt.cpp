@@ -38,7 +38,10 @@ void clsUsrMgnt::error(const std::string& message, const std::string& operation)
 }
 
 void clsUsrMgnt::fail(std::uint32_t code, const std::string& operation) {
-    error("An unknown error has occured. Error# " + std::to_string(code), operation);
+    // Appended, not "literal" + std::to_string(): GCC 12 at -O3 reports a false overlap in
+    // the inlined operator+ (-Wrestrict).
+    std::string text = "An unknown error has occured. Error# ";
+    error(text.append(std::to_string(code)), operation);
 }
 
 bool clsUsrMgnt::outcome(std::uint32_t status, const std::string& success,
@@ -219,10 +222,8 @@ bool clsUsrMgnt::User_UnloadHive(std::uint32_t lRootKey, const std::string& sKey
 bool clsUsrMgnt::User_LoadProfile(const std::string& sUser, OsHandle lToken, OsHandle,
                                   const std::string&) {
     return guarded("User_LoadProfile", false, [&] {
-        ProfileInfo profile;
-        profile.flags = kProfileFlags;
-        profile.userName = sUser;
-        profile.defaultPath = "0";
+        // Built whole: assigning "0" afterwards trips GCC 12's false -Wrestrict at -O3.
+        ProfileInfo profile{.flags = kProfileFlags, .userName = sUser, .defaultPath = "0"};
         return outcome(m_users.loadUserProfile(lToken, profile),
                        "The Profile for user: " + sUser + " was loaded successfully.",
                        "User_LoadProfile");

@@ -171,7 +171,8 @@ bool PosixProfileStrings::writeString(const std::string& section, const std::str
     if (header == lines.size()) {
         if (!lines.empty() && lines.back().end.empty())
             lines.back().end = "\r\n";
-        lines.push_back({"[" + std::string(trim(section)) + "]", "\r\n"});
+        // Appended: GCC 12 at -O3 reports a false overlap in "[" + std::string (-Wrestrict).
+        lines.push_back({std::string("[").append(trim(section)).append("]"), "\r\n"});
         lines.push_back({newEntry, "\r\n"});
     } else {
         const std::size_t end = sectionEnd(lines, header);
