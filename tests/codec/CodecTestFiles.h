@@ -14,10 +14,11 @@ namespace velmarin::test {
 
 // A zlib stream made by zlib itself.
 inline std::string zlibCompress(const std::string& data, int level = Z_BEST_COMPRESSION) {
-    uLongf size = compressBound(data.size());
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string stream(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(stream.data()), &size,
-                  reinterpret_cast<const Bytef*>(data.data()), data.size(), level) != Z_OK)
+                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                  level) != Z_OK)
         throw std::runtime_error("compress2 failed");
     stream.resize(size);
     return stream;

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __ELF__
 // This test program carries our version note.
 #include "support/TestVersionNote.h"
+#endif
 
 namespace velmarin {
 namespace {
@@ -288,12 +290,14 @@ TEST(FileVersion, ReadsTheVersionNoteOfElf32AndElf64) {
     EXPECT_EQ(ReadFileVersion(elfImage(true, {"Velmarix\0", 9}).bytes), std::nullopt);
 }
 
+#ifdef __ELF__
 TEST(FileVersion, ReadsTheNoteOfARealExecutable) {
     // This test program carries the note of TestVersionNote.h, as our executables do.
     const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
     EXPECT_EQ(ReadFileVersionOfFile(self), (FileVersion{7, 8, 0, 9}));
     EXPECT_EQ(GetFileVersionText(self), "7.08.09");
 }
+#endif
 
 TEST(FileVersion, EveryTruncationOfAnImageHasNoVersion) {
     for (const Image& image :

@@ -155,7 +155,9 @@ TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndKeepsTheHealthyNewOne) {
     EXPECT_EQ(lockedPaths, std::vector<std::string>{launcher});
     EXPECT_EQ(pause.total, 6 * ExePatcher::kWaitStepMs) << "three at the lock, three for the mark";
     EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
+#ifndef _WIN32
     EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0755)) << "read bits gain execute";
+#endif
     EXPECT_FALSE(fs::exists(launcher + ".patching"));
     EXPECT_TRUE(releasedBeforeStart) << "the restarted launcher must find its lock free";
     EXPECT_TRUE(previousKeptMeanwhile);
