@@ -14,6 +14,7 @@ packages=(
   dosfstools ntfs-3g e2fsprogs
   clang libclang-rt-14-dev
   procps python3
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
 )
 
 missing=()
