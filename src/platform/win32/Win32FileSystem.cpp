@@ -1,0 +1,272 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include "codec/NumberedError.h"
+#include "platform/win32/Win32Text.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace velmarin {
+
+std::int32_t classicFileErrorNumber(unsigned long win32Error, bool fileInExistingFolder) {
+    switch (win32Error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+        return fileInExistingFolder ? err::FileNotFound : err::PathNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return err::PermissionDenied;
+    default:
+        return err::PathFileAccessError;
+    }
+}
+
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+// A scanner holds a fresh file for some tens of milliseconds; a second is plenty.
+constexpr int kReplaceAttempts = 20;
+constexpr DWORD kReplaceRetryMs = 50;
+
+DWORD attributesOf(const std::string& path) {
+    return ::GetFileAttributesW(wideText(path).c_str());
+}
+
+bool parentFolderExists(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos)
+        return true; // the current folder
+    const DWORD attributes = attributesOf(path.substr(0, cut + 1));
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+[[noreturn]] void raiseForFile(DWORD error, const std::string& path, const char* source) {
+    throw NumberedError::runtime(classicFileErrorNumber(error, parentFolderExists(path)), source);
+}
+
+[[noreturn]] void raiseForFolder(DWORD error, const char* source) {
+    throw NumberedError::runtime(classicFileErrorNumber(error, false), source);
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid())
+            ::CloseHandle(m_handle);
+    }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    HANDLE get() const { return m_handle; }
+    // Closes now so that a failure of the final write-back is seen.
+    bool close() {
+        const BOOL closed = ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        return closed != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::FindClose(m_handle);
+    }
+    HANDLE get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+bool isDotEntry(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        return folder + name;
+    return folder + '\\' + name;
+}
+
+// Calls `visit(name, attributes)` for every entry of the folder but "." and "..". False with
+// the last error set when the folder cannot be listed.
+template <class Visit> bool forEachEntry(const std::string& folder, Visit visit) {
+    WIN32_FIND_DATAW found{};
+    FindHandle find(::FindFirstFileW(wideText(joined(folder, "*")).c_str(), &found));
+    if (find.get() == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        if (!isDotEntry(found.cFileName))
+            visit(ansiText(found.cFileName), found.dwFileAttributes);
+    } while (::FindNextFileW(find.get(), &found));
+    return ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+std::vector<std::string> listEntries(const std::string& folder, bool folders, const char* source) {
+    const DWORD attributes = attributesOf(folder);
+    if (attributes == kNoAttributes || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        raiseForFolder(ERROR_PATH_NOT_FOUND, source);
+    std::vector<std::string> names;
+    const bool listed = forEachEntry(folder, [&](const std::string& name, DWORD entry) {
+        if (((entry & FILE_ATTRIBUTE_DIRECTORY) != 0) == folders)
+            names.push_back(name);
+    });
+    if (!listed)
+        raiseForFolder(::GetLastError(), source);
+    return names;
+}
+
+// Read-only files and folders go too, as the classic deletes do; a linked folder (a junction)
+// loses only its link.
+bool removeTree(const std::string& folder) {
+    bool removed = true;
+    forEachEntry(folder, [&](const std::string& name, DWORD entry) {
+        const std::string path = joined(folder, name);
+        const std::wstring wide = wideText(path);
+        if (entry & FILE_ATTRIBUTE_READONLY)
+            ::SetFileAttributesW(wide.c_str(), entry & ~DWORD{FILE_ATTRIBUTE_READONLY});
+        if ((entry & FILE_ATTRIBUTE_DIRECTORY) && !(entry & FILE_ATTRIBUTE_REPARSE_POINT))
+            removed = removeTree(path) && removed;
+        else if (entry & FILE_ATTRIBUTE_DIRECTORY)
+            removed = ::RemoveDirectoryW(wide.c_str()) && removed;
+        else
+            removed = ::DeleteFileW(wide.c_str()) && removed;
+    });
+    return ::RemoveDirectoryW(wideText(folder).c_str()) && removed;
+}
+
+void clearReadOnly(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+}
+
+} // namespace
+
+bool Win32FileSystem::fileExists(const std::string& path) const {
+    const DWORD attributes = attributesOf(path);
+    return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileSystem::folderExists(const std::string& path) const {
+    const DWORD attributes = attributesOf(path);
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::int64_t Win32FileSystem::fileLength(const std::string& path) const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(wideText(path).c_str(), GetFileExInfoStandard, &data))
+        raiseForFile(::GetLastError(), path, "fileLength");
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw NumberedError::runtime(err::FileNotFound, "fileLength");
+    return static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+}
+
+void Win32FileSystem::createFolder(const std::string& path) {
+    if (!::CreateDirectoryW(wideText(path).c_str(), nullptr))
+        raiseForFolder(::GetLastError(), "createFolder");
+}
+
+void Win32FileSystem::deleteFile(const std::string& path) {
+    const std::wstring wide = wideText(path);
+    clearReadOnly(wide);
+    if (!::DeleteFileW(wide.c_str()))
+        raiseForFile(::GetLastError(), path, "deleteFile");
+}
+
+void Win32FileSystem::deleteFolder(const std::string& path) {
+    const DWORD attributes = attributesOf(path);
+    if (attributes == kNoAttributes || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        raiseForFolder(ERROR_PATH_NOT_FOUND, "deleteFolder");
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (!::RemoveDirectoryW(wideText(path).c_str()))
+            raiseForFolder(::GetLastError(), "deleteFolder");
+        return;
+    }
+    if (!removeTree(path))
+        raiseForFolder(::GetLastError(), "deleteFolder");
+}
+
+std::vector<std::string> Win32FileSystem::listFiles(const std::string& folder) const {
+    return listEntries(folder, false, "listFiles");
+}
+
+std::vector<std::string> Win32FileSystem::listFolders(const std::string& folder) const {
+    return listEntries(folder, true, "listFolders");
+}
+
+std::string Win32FileSystem::readFile(const std::string& path) const {
+    // Others may go on reading, writing and even renaming: a running program's own file is
+    // read while it runs.
+    Handle file(::CreateFileW(wideText(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        raiseForFile(::GetLastError(), path, "readFile");
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+            raiseForFile(::GetLastError(), path, "readFile");
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+void Win32FileSystem::writeFile(const std::string& path, const std::string& bytes) {
+    Handle file(::CreateFileW(wideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        raiseForFile(::GetLastError(), path, "writeFile");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &put, nullptr))
+            raiseForFile(::GetLastError(), path, "writeFile");
+        done += put;
+    }
+    if (!file.close())
+        raiseForFile(::GetLastError(), path, "writeFile");
+}
+
+void Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
+    if (!fileExists(source))
+        raiseForFile(ERROR_FILE_NOT_FOUND, source, "copyFile");
+    if (!::CopyFileW(wideText(source).c_str(), wideText(target).c_str(), FALSE))
+        raiseForFile(::GetLastError(), target, "copyFile");
+}
+
+void Win32FileSystem::replaceFile(const std::string& source, const std::string& target) {
+    const std::wstring from = wideText(source);
+    const std::wstring to = wideText(target);
+    clearReadOnly(to);
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            break;
+        ::Sleep(kReplaceRetryMs);
+    }
+    const bool targetFolderMissing = !parentFolderExists(target);
+    raiseForFile(error, targetFolderMissing ? target : source, "replaceFile");
+}
+
+} // namespace velmarin

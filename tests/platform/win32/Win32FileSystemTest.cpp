@@ -1,0 +1,106 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include "codec/NumberedError.h"
+#include "platform/win32/Win32Text.h"
+#include "support/ScratchFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace velmarin;
+using test::ScratchFolder;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+std::int32_t errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const NumberedError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+void makeReadOnly(const std::string& path) {
+    ASSERT_TRUE(::SetFileAttributesW(wideText(path).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+class Win32FileSystemTest : public testing::Test {
+protected:
+    ScratchFolder root;
+    Win32FileSystem files;
+};
+
+TEST_F(Win32FileSystemTest, NamesInCodePage1252RoundTrip) {
+    const std::string name = "caf\xE9 \x80.txt"; // "café €.txt" in 1252
+    const std::string path = root / name;
+    files.writeFile(path, std::string("a\0b\r\n", 5));
+    EXPECT_EQ(files.readFile(path), std::string("a\0b\r\n", 5));
+    EXPECT_EQ(files.fileLength(path), 5);
+    files.createFolder(root / "sub");
+    EXPECT_THAT(files.listFiles(root.path()), UnorderedElementsAre(name));
+    EXPECT_THAT(files.listFolders(root.path()), UnorderedElementsAre("sub"));
+    EXPECT_TRUE(files.fileExists(path));
+    EXPECT_FALSE(files.fileExists(root / "sub"));
+    EXPECT_TRUE(files.folderExists(root / "sub"));
+}
+
+TEST_F(Win32FileSystemTest, ReadOnlyFilesAreReplacedAndDeleted) {
+    const std::string target = root.write("target", "old");
+    const std::string source = root.write("source", "new");
+    makeReadOnly(target);
+    files.replaceFile(source, target);
+    EXPECT_EQ(files.readFile(target), "new");
+    EXPECT_FALSE(files.fileExists(source));
+
+    makeReadOnly(target);
+    files.deleteFile(target);
+    EXPECT_FALSE(files.fileExists(target));
+
+    makeReadOnly(root.write("tree/deep/locked", "x"));
+    files.deleteFolder(root / "tree");
+    EXPECT_FALSE(files.folderExists(root / "tree"));
+}
+
+// A scanner that holds the new file for a moment must not make the replace fail.
+TEST_F(Win32FileSystemTest, ReplaceWaitsForABriefHolderToLetGo) {
+    const std::string target = root.write("target", "old");
+    const std::string source = root.write("source", "new");
+    HANDLE held = ::CreateFileW(wideText(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::CloseHandle(held);
+    });
+    files.replaceFile(source, target);
+    release.join();
+    EXPECT_EQ(files.readFile(target), "new");
+}
+
+TEST_F(Win32FileSystemTest, FailuresCarryTheClassicNumbers) {
+    root.write("file", "x");
+    EXPECT_EQ(errorOf([&] { files.readFile(root / "missing"); }), err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { files.readFile(root / "nowhere/missing"); }), err::PathNotFound);
+    EXPECT_EQ(errorOf([&] { files.fileLength(root / "missing"); }), err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { files.createFolder(root / "nowhere/sub"); }), err::PathNotFound);
+    EXPECT_EQ(errorOf([&] { files.listFiles(root / "nowhere"); }), err::PathNotFound);
+    EXPECT_EQ(errorOf([&] { files.copyFile(root / "missing", root / "copy"); }), err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { files.replaceFile(root / "file", root / "nowhere/file"); }),
+              err::PathNotFound);
+    // A file that another program holds without sharing: denied, as the classic runtime says.
+    HANDLE held = ::CreateFileW(wideText(root / "file").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(errorOf([&] { files.writeFile(root / "file", "y"); }), err::PermissionDenied);
+    ::CloseHandle(held);
+}
+
+} // namespace
