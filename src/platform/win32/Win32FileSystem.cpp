@@ -4,6 +4,7 @@
 #include "platform/win32/Win32Text.h"
 
 #include <algorithm>
+#include <vector>
 #include <windows.h>
 
 namespace velmarin {
@@ -126,23 +127,32 @@ std::vector<std::string> listEntries(const std::string& folder, bool folders, co
     return names;
 }
 
-// Read-only files and folders go too, as the classic deletes do; a linked folder (a junction)
-// loses only its link.
-bool removeTree(const std::string& folder) {
-    bool removed = true;
-    forEachEntry(folder, [&](const std::string& name, DWORD entry) {
-        const std::string path = joined(folder, name);
-        const std::wstring wide = wideText(path);
-        if (entry & FILE_ATTRIBUTE_READONLY)
-            ::SetFileAttributesW(wide.c_str(), entry & ~DWORD{FILE_ATTRIBUTE_READONLY});
-        if ((entry & FILE_ATTRIBUTE_DIRECTORY) && !(entry & FILE_ATTRIBUTE_REPARSE_POINT))
-            removed = removeTree(path) && removed;
-        else if (entry & FILE_ATTRIBUTE_DIRECTORY)
-            removed = ::RemoveDirectoryW(wide.c_str()) && removed;
-        else
-            removed = ::DeleteFileW(wide.c_str()) && removed;
-    });
-    return ::RemoveDirectoryW(wideText(folder).c_str()) && removed;
+// Without force: the first read-only file stops it with 70, and what went before stays
+// deleted. A linked folder (a junction) loses only its link.
+void removeTreeUnforced(const std::string& folder) {
+    struct Entry {
+        std::string path;
+        DWORD attributes;
+    };
+    std::vector<Entry> entries;
+    if (!forEachEntry(folder, [&](const std::string& name, DWORD attributes) {
+            entries.push_back({joined(folder, name), attributes});
+        }))
+        raiseForFolder(::GetLastError(), "deleteFolder");
+    for (const Entry& entry : entries) {
+        const std::wstring wide = wideText(entry.path);
+        const bool isFolder = entry.attributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (isFolder && !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            removeTreeUnforced(entry.path);
+            continue;
+        }
+        if (!isFolder && (entry.attributes & FILE_ATTRIBUTE_READONLY))
+            raiseForFolder(ERROR_ACCESS_DENIED, "deleteFolder");
+        if (!(isFolder ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str())))
+            raiseForFolder(::GetLastError(), "deleteFolder");
+    }
+    if (!::RemoveDirectoryW(wideText(folder).c_str()))
+        raiseForFolder(::GetLastError(), "deleteFolder");
 }
 
 void clearReadOnly(const std::wstring& path) {
@@ -184,6 +194,12 @@ void Win32FileSystem::deleteFile(const std::string& path) {
         raiseForFile(::GetLastError(), path, "deleteFile");
 }
 
+void Win32FileSystem::deleteFileUnforced(const std::string& path) {
+    // DeleteFileW itself refuses a read-only file with "access denied".
+    if (!::DeleteFileW(wideText(path).c_str()))
+        raiseForFile(::GetLastError(), path, "deleteFile");
+}
+
 void Win32FileSystem::deleteFolder(const std::string& path) {
     const DWORD attributes = attributesOf(path);
     if (attributes == kNoAttributes || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -193,8 +209,7 @@ void Win32FileSystem::deleteFolder(const std::string& path) {
             raiseForFolder(::GetLastError(), "deleteFolder");
         return;
     }
-    if (!removeTree(path))
-        raiseForFolder(::GetLastError(), "deleteFolder");
+    removeTreeUnforced(path);
 }
 
 std::vector<std::string> Win32FileSystem::listFiles(const std::string& folder) const {

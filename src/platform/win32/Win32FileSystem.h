@@ -21,6 +21,7 @@ public:
 
     void createFolder(const std::string& path) override;
     void deleteFile(const std::string& path) override;
+    void deleteFileUnforced(const std::string& path) override;
     void deleteFolder(const std::string& path) override;
 
     std::vector<std::string> listFiles(const std::string& folder) const override;

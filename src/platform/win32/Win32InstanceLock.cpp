@@ -24,11 +24,18 @@ std::string Win32InstanceLock::mutexName(const std::string& executablePath) {
 }
 
 bool Win32InstanceLock::anotherInstanceRunning() {
-    if (!m_mutex) {
-        m_mutex = ::CreateMutexW(nullptr, FALSE, wideText(mutexName(m_executablePath)).c_str());
-        m_another = m_mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (m_mutex)
+        return false; // claimed by this process
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, wideText(mutexName(m_executablePath)).c_str());
+    if (!mutex)
+        return false; // an unusable name must not keep the launcher from starting
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Not ours: holding the handle would keep the name alive after the other one ends.
+        ::CloseHandle(mutex);
+        return true;
     }
-    return m_another;
+    m_mutex = mutex;
+    return false;
 }
 
 } // namespace velmarin

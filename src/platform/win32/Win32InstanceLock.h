@@ -8,7 +8,7 @@ namespace velmarin {
 
 // A named mutex keyed by the executable's path (case folded, as Windows compares paths). The
 // system drops it when the process ends in any way, so a crashed launcher never blocks the
-// next start.
+// next start. A claim that fails is asked again on the next call.
 class Win32InstanceLock : public InstanceLock {
 public:
     explicit Win32InstanceLock(std::string executablePath);
@@ -23,7 +23,6 @@ public:
 private:
     std::string m_executablePath;
     void* m_mutex = nullptr;
-    bool m_another = false;
 };
 
 } // namespace velmarin

@@ -52,7 +52,8 @@ TEST_F(Win32FileSystemTest, NamesInCodePage1252RoundTrip) {
     EXPECT_TRUE(files.folderExists(root / "sub"));
 }
 
-TEST_F(Win32FileSystemTest, ReadOnlyFilesAreReplacedAndDeleted) {
+// Replace and the forced delete take read-only files; the unforced deletes stop at one.
+TEST_F(Win32FileSystemTest, ReadOnlyFilesAreReplacedAndDeletedOnlyWithForce) {
     const std::string target = root.write("target", "old");
     const std::string source = root.write("source", "new");
     makeReadOnly(target);
@@ -61,10 +62,15 @@ TEST_F(Win32FileSystemTest, ReadOnlyFilesAreReplacedAndDeleted) {
     EXPECT_FALSE(files.fileExists(source));
 
     makeReadOnly(target);
+    EXPECT_EQ(errorOf([&] { files.deleteFileUnforced(target); }), err::PermissionDenied);
+    EXPECT_TRUE(files.fileExists(target));
     files.deleteFile(target);
     EXPECT_FALSE(files.fileExists(target));
 
-    makeReadOnly(root.write("tree/deep/locked", "x"));
+    makeReadOnly(root.write("tree/b/locked", "x"));
+    EXPECT_EQ(errorOf([&] { files.deleteFolder(root / "tree"); }), err::PermissionDenied);
+    EXPECT_TRUE(files.fileExists(root / "tree/b/locked"));
+    ::SetFileAttributesW(wideText(root / "tree/b/locked").c_str(), FILE_ATTRIBUTE_NORMAL);
     files.deleteFolder(root / "tree");
     EXPECT_FALSE(files.folderExists(root / "tree"));
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <windows.h>
 
@@ -23,13 +24,17 @@ namespace {
 TEST(Win32InstanceLock, TheSecondClaimOfOnePathSeesTheFirst) {
     const std::string path =
         "C:\\Games\\Velmarin " + std::to_string(::GetCurrentProcessId()) + "\\Velmarin.exe";
-    Win32InstanceLock first(path);
-    EXPECT_FALSE(first.anotherInstanceRunning());
-    EXPECT_FALSE(first.anotherInstanceRunning()) << "asking again changes nothing";
+    auto first = std::make_unique<Win32InstanceLock>(path);
+    EXPECT_FALSE(first->anotherInstanceRunning());
+    EXPECT_FALSE(first->anotherInstanceRunning()) << "asking again changes nothing";
     Win32InstanceLock sameFileOtherCase(path.substr(0, 3) + "GAMES" + path.substr(8));
     EXPECT_TRUE(sameFileOtherCase.anotherInstanceRunning());
     Win32InstanceLock otherCopy(path + ".copy");
     EXPECT_FALSE(otherCopy.anotherInstanceRunning());
+    // Once the first ends, the waiting one claims it: what the patcher waits for.
+    first.reset();
+    EXPECT_FALSE(sameFileOtherCase.anotherInstanceRunning());
+    EXPECT_TRUE(Win32InstanceLock(path).anotherInstanceRunning());
 }
 
 TEST(Win32ProcessInfo, NamesThisProgram) {
