@@ -6,10 +6,11 @@
 option(VELMARIN_WERROR "Treat warnings in the project's own code as errors" OFF)
 
 function(velmarin_warnings target)
-  target_compile_options(${target} PRIVATE
+  # For C++ only: resource scripts go through the resource compiler, which takes none of them.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
-    -Wimplicit-fallthrough $<$<BOOL:${VELMARIN_WERROR}>:-Werror>)
+    -Wimplicit-fallthrough $<$<BOOL:${VELMARIN_WERROR}>:-Werror>>)
 endfunction()
 
 # A library made of every source file in the calling folder (and the listed subfolders),

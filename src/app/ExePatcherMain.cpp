@@ -1,9 +1,5 @@
+#include "NativeAdapters.h"
 #include "patcher/ExePatcher.h"
-#include "platform/posix/PosixClock.h"
-#include "platform/posix/PosixInstanceLock.h"
-#include "platform/posix/PosixPause.h"
-#include "platform/posix/PosixProcessInfo.h"
-#include "platform/posix/PosixProgramStarter.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -13,22 +9,15 @@
 using namespace velmarin;
 
 int main(int argc, char** argv) {
-    // The launcher hands over one parameter text. A parser that splits it at blanks (as a
-    // Windows command line would be) is undone by joining the pieces again.
-    std::string argument;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            argument += ' ';
-        argument += argv[i];
-    }
+    const std::string argument = parameterText(argc, argv);
 
-    PosixProcessInfo process(
+    NativeProcessInfo process(
         {VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, VELMARIN_VERSION_PATCH});
-    PosixPause pause;
-    PosixProgramStarter starter;
-    PosixClock clock;
+    NativePause pause;
+    NativeProgramStarter starter;
+    NativeClock clock;
     ExePatcher patcher({[](const std::string& executablePath) {
-                            return std::make_unique<PosixInstanceLock>(executablePath);
+                            return std::make_unique<NativeInstanceLock>(executablePath);
                         },
                         pause, starter, clock},
                        process.installPath(),

@@ -15,6 +15,9 @@ namespace {
 using testing::HasSubstr;
 namespace fs = std::filesystem;
 
+// Windows files have no mode bits to carry over (the Windows tree runs these tests too).
+constexpr bool kModeBits = fs::path::preferred_separator == '/';
+
 // A launcher lock that stays held for a number of looks; records its release.
 struct FakeLock : InstanceLock {
     int heldLooks;
@@ -146,7 +149,7 @@ TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndKeepsTheHealthyNewOne) {
         releasedBeforeStart = released;
         previousKeptMeanwhile =
             root.read("install/Velmarin.exe.previous") == "old launcher" &&
-            fs::status(previousCopyPath(launcher)).permissions() == fs::perms(0754);
+            (!kModeBits || fs::status(previousCopyPath(launcher)).permissions() == fs::perms(0754));
     };
     starter.newLauncher = {.markAfter = 2};
     ExePatcher p = patcher();
@@ -155,9 +158,9 @@ TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndKeepsTheHealthyNewOne) {
     EXPECT_EQ(lockedPaths, std::vector<std::string>{launcher});
     EXPECT_EQ(pause.total, 6 * ExePatcher::kWaitStepMs) << "three at the lock, three for the mark";
     EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
-#ifndef _WIN32
-    EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0755)) << "read bits gain execute";
-#endif
+    if (kModeBits) {
+        EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0755)) << "read bits gain execute";
+    }
     EXPECT_FALSE(fs::exists(launcher + ".patching"));
     EXPECT_TRUE(releasedBeforeStart) << "the restarted launcher must find its lock free";
     EXPECT_TRUE(previousKeptMeanwhile);
@@ -279,7 +282,9 @@ TEST_P(ExePatcherBadNewLauncherTest, PutsThePreviousLauncherBackAndStartsIt) {
 
     EXPECT_EQ(p.failureReason(), row.reason + "; the previous launcher is back");
     EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
-    EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0754));
+    if (kModeBits) {
+        EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0754));
+    }
     EXPECT_FALSE(fs::exists(previousCopyPath(launcher)));
     EXPECT_EQ(starter.started, (std::vector<std::string>{newLauncherStart("--unattended"),
                                                          plainStart("--unattended")}));

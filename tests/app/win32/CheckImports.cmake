@@ -1,0 +1,25 @@
+# Fails when a program imports a DLL that is not one of Windows' own.
+#   cmake -DOBJDUMP=<objdump> -DPROGRAMS=<a.exe;b.exe> -P CheckImports.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll
+            msvcrt.dll netapi32.dll ole32.dll oleaut32.dll shell32.dll user32.dll userenv.dll
+            version.dll wininet.dll ws2_32.dll crypt32.dll)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${program}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+  if(NOT names)
+    message(FATAL_ERROR "${program}: no import table found")
+  endif()
+  foreach(line IN LISTS names)
+    string(REPLACE "DLL Name: " "" dll "${line}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST allowed)
+      message(FATAL_ERROR "${program} imports ${dll}, which Windows does not ship")
+    endif()
+    message(STATUS "${program}: ${dll}")
+  endforeach()
+endforeach()
