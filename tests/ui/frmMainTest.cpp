@@ -382,7 +382,10 @@ TEST_F(frmMainTest, TheTimerTicksUntilSwitchedOffAndNeverInsideItself) {
     window->setHandlers(handlers);
     window->tmrConnect().setInterval(1);
     window->tmrConnect().setEnabled(true);
-    QTest::qWait(100);
+    // Waits for the third tick however slow the machine, then a little longer for any tick
+    // that should not come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->tmrConnect().enabled(); }, 5000));
+    QTest::qWait(20);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(deepest, 1);
     EXPECT_FALSE(window->tmrConnect().enabled());
