@@ -567,6 +567,51 @@ INSTANTIATE_TEST_SUITE_P(Rows, PatcherBeforeHandOff,
                                          PatcherVersion{"Current", true, "7.08.09", false}),
                          test::ParamName{});
 
+// In a signed release the patcher fetched before the hand-off is proven by its Sha256 like any
+// download: one whose bytes differ is not installed, and the launcher is not handed to it.
+class SignedPatcherFetch : public PatcherTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SignedPatcherFetch, IsProvenByItsDigestBeforeTheHandOff) {
+    const bool tampered = GetParam();
+    const std::string served = tampered ? "another patcher" : "the release's patcher";
+    publish("ExePatcher.exe", "ExePatcher.exe", served);
+    publish("Velmarin.exe", "Velmarin.exe", "new launcher");
+    mirror(0);
+    const std::string patcher = t.install.path("ExePatcher.exe");
+    t.deployment.ReleaseKey = "signed";
+    t.state.Manifest = std::make_shared<IniClass>();
+    auto& doc = *t.state.Manifest;
+    doc.WriteKey("ExePatcher.exe", "Destination", "%INSTALLPATH%");
+    doc.WriteKey("ExePatcher.exe", "Compressed", "False");
+    doc.WriteKey("ExePatcher.exe", "Version", "7.08.09");
+    for (const auto& [section, bytes] :
+         {std::pair<std::string, std::string>{"ExePatcher.exe", "the release's patcher"},
+          {"Velmarin.exe", "new launcher"}}) {
+        doc.WriteKey(section, "Sha256", Sha256Hex(t.crypto, bytes));
+        doc.WriteKey(section, "InstalledSha256", Sha256Hex(t.crypto, bytes));
+    }
+    doc.WriteKey("Velmarin.exe", "Version", "1.1.0");
+
+    EngineSteps steps(t.ctx);
+    std::string name = "Velmarin.exe";
+    if (tampered) {
+        steps.PatchItem(name, t.install.path("Velmarin.exe"), false);
+        EXPECT_FALSE(fs::exists(patcher));
+        EXPECT_TRUE(t.shell.opened.empty());
+        ASSERT_FALSE(t.view.boxes.empty());
+        EXPECT_EQ(t.view.boxes[0].title, "Integrity Check Failed");
+    } else {
+        EXPECT_THROW(steps.PatchItem(name, t.install.path("Velmarin.exe"), false), ProgramEnded);
+        EXPECT_EQ(scratch.readFile(patcher), "the release's patcher");
+        EXPECT_THAT(t.shell.opened, ElementsAre(testing::StartsWith(patcher + "|")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SignedPatcherFetch, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "Tampered" : "Genuine");
+                         });
+
 struct UnsafeRow {
     std::string name;
     std::string component;
