@@ -271,7 +271,7 @@ void checkDescriptionLines(const std::string& text, std::vector<std::string>& pr
                 section = content.substr(1, content.size() - 2);
                 inSection = true;
                 keyLines.clear();
-                const auto [first, added] = sectionLines.emplace(foldCase(section), number);
+                const auto [first, added] = sectionLines.emplace(lowerCase(section), number);
                 if (!added)
                     problems.push_back(where + "the section [" + section +
                                        "] is given twice (first on line " +
@@ -303,14 +303,14 @@ void checkDescriptionLines(const std::string& text, std::vector<std::string>& pr
 std::vector<std::string> paddingSections(const Release& release) {
     std::set<std::string> taken;
     for (const Component& component : release.components)
-        taken.insert(foldCase(component.name));
+        taken.insert(lowerCase(component.name));
     for (const Asset& asset : release.assets)
-        taken.insert(foldCase(asset.name));
+        taken.insert(lowerCase(asset.name));
     std::vector<std::string> names;
     for (int i = 1; release.components.size() + 1 + names.size() <= manifest::kFewestSections;
          ++i) {
         const std::string name = "Padding" + std::to_string(i);
-        if (!taken.contains(foldCase(name)))
+        if (!taken.contains(lowerCase(name)))
             names.push_back(name);
     }
     return names;
@@ -461,9 +461,9 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
 
     std::set<std::string> seen;
     for (const std::string& name : ini.SectionNames()) {
-        if (!seen.insert(foldCase(name)).second)
+        if (!seen.insert(lowerCase(name)).second)
             continue;
-        if (foldCase(name) == foldCase(kAssets)) {
+        if (lowerCase(name) == lowerCase(kAssets)) {
             for (const auto& [key, value] : sectionKeys(ini, name)) {
                 checkName("asset", key, problems);
                 if (key.starts_with('#'))
@@ -483,7 +483,7 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
     for (const Component& component : release.components) {
         const bool isAsset =
             std::any_of(release.assets.begin(), release.assets.end(), [&](const Asset& asset) {
-                return foldCase(asset.name) == foldCase(component.name);
+                return lowerCase(asset.name) == lowerCase(component.name);
             });
         if (component.probes.empty() && !isAsset)
             problems.push_back("[" + component.name +
@@ -492,7 +492,7 @@ Release readRelease(const std::string& releaseFolder, const std::string& descrip
     }
     std::set<std::string> served;
     for (const Component& component : release.components)
-        if (!component.servedName.empty() && !served.insert(foldCase(component.servedName)).second)
+        if (!component.servedName.empty() && !served.insert(lowerCase(component.servedName)).second)
             problems.push_back("two components are served as " + component.servedName);
     release.padding = paddingSections(release);
     return release;
@@ -694,7 +694,7 @@ VerifyResult verify(const std::string& root, const Deployment& deployment,
         return result;
     }
     const std::vector<std::string> sections = doc.SectionNames();
-    if (foldCase(sections.front()) != foldCase(kAssets))
+    if (lowerCase(sections.front()) != lowerCase(kAssets))
         problems.push_back("the first section is \"" + sections.front() +
                            "\"; the launcher never checks it, so it should be \"Assets\"");
     for (std::size_t i = 1; i < sections.size(); ++i) {

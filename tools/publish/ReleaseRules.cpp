@@ -34,10 +34,6 @@ std::vector<std::string> splitFolders(const std::string& path) {
 
 } // namespace
 
-std::string foldCase(std::string text) {
-    return lowerCase(std::move(text));
-}
-
 std::optional<std::string> nameProblem(const std::string& name) {
     if (name.empty())
         return "an empty name";
@@ -56,7 +52,7 @@ std::optional<std::string> nameProblem(const std::string& name) {
     if (name.front() == '[' || name.front() == '=' || name.find('=') != std::string::npos)
         return "it holds \"=\" or starts with \"[\", which the manifest cannot carry";
     static const std::array<std::string, 3> serverFiles{"check.dat", "update.ini", "auth.vmd"};
-    if (std::find(serverFiles.begin(), serverFiles.end(), foldCase(name)) != serverFiles.end())
+    if (std::find(serverFiles.begin(), serverFiles.end(), lowerCase(name)) != serverFiles.end())
         return "it is the name of one of the server's own files";
     return std::nullopt;
 }
@@ -103,7 +99,7 @@ std::optional<std::string> executableVersionProblem(const std::string& versionTe
 }
 
 std::optional<bool> readFlag(const std::string& text) {
-    const std::string word = foldCase(text);
+    const std::string word = lowerCase(text);
     if (word == "true" || word == "yes" || word == "1")
         return true;
     if (word == "false" || word == "no" || word == "0")

@@ -28,9 +28,6 @@ std::optional<std::string> probeFolder(const std::string& name, Probe probe);
 // What keeps the launcher's executable probe from comparing a file version text ("3.01.07").
 std::optional<std::string> executableVersionProblem(const std::string& versionText);
 
-// The text in lower case, as section names compare in the manifest.
-std::string foldCase(std::string text);
-
 // Whether a text carries true or false the way the release description writes it.
 std::optional<bool> readFlag(const std::string& text);
 
