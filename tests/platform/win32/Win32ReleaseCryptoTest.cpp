@@ -1,0 +1,9 @@
+#include "platform/ReleaseCryptoContract.h"
+#include "platform/win32/Win32ReleaseCrypto.h"
+
+namespace velmarin::test {
+
+// The same contract as the libcrypto adapter, here over CNG (which Wine runs faithfully).
+INSTANTIATE_TYPED_TEST_SUITE_P(Cng, ReleaseCryptoContract, Win32ReleaseCrypto);
+
+} // namespace velmarin::test
