@@ -1,3 +1,5 @@
+#include "LauncherOptions.h"
+#include "LauncherRollback.h"
 #include "LauncherWiring.h"
 #include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
@@ -54,79 +56,30 @@ bool displayAvailable() {
     return false;
 }
 
-constexpr const char* kUsage =
-    "Usage: Velmarin.exe [--unattended] [--rollback | --repair] | --help | --version\n"
-    "Keeps the Velmarin toolkit up to date, then starts its game client.\n"
-    "\n"
-    "  --unattended  run the start-up and the update check without a window\n"
-    "  --rollback    put back what the last update changed, then end\n"
-    "  --repair      fetch again every file that differs from the signed release\n"
-    "  --help        show this text\n"
-    "  --version     show the launcher's version\n";
-
-std::string versionText() {
-    return "Velmarin Launcher " + std::to_string(VELMARIN_VERSION_MAJOR) + "." +
-           std::to_string(VELMARIN_VERSION_MINOR) + "." + std::to_string(VELMARIN_VERSION_PATCH);
-}
-
-// `Velmarin.exe --rollback`: puts the install back as it was before the last update run and
-// prints (unattended) or shows what it restored. Not while a launcher runs.
+// Prints (unattended, or without a display) or shows what the rollback restored.
 int rollBack(bool unattended, char* program) {
-    PosixProcessInfo process(
-        {VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, VELMARIN_VERSION_PATCH});
-    PosixInstanceLock instance(process.executablePath());
-    std::string text = "Velmarin is running; close it before rolling back.\n";
-    bool succeeded = false;
-    if (!instance.anotherInstanceRunning()) {
-        PosixFolders folders;
-        const std::string install = process.installPath();
-        const std::string data = chooseAppDataFolder(folders.commonAppData(), install);
-        const UpdateJournal::Rollback result = UpdateJournal(install, data).rollback();
-        text = result.text();
-        succeeded = result.succeeded();
-    }
+    const RollbackOutcome outcome = rollBackLastUpdate();
     if (unattended || !displayAvailable()) {
-        (succeeded ? std::cout : std::cerr) << text << std::flush;
-        return succeeded ? 0 : 1;
+        (outcome.succeeded ? std::cout : std::cerr) << outcome.text << std::flush;
+        return outcome.succeeded ? 0 : 1;
     }
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     QApplication application(qtArgc, qtArgv);
-    showMessageBox(nullptr, text, succeeded ? mb::Information : mb::Critical, "Velmarin Rollback");
-    return succeeded ? 0 : 1;
+    showMessageBox(nullptr, outcome.text, outcome.succeeded ? mb::Information : mb::Critical,
+                   "Velmarin Rollback");
+    return outcome.succeeded ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool unattended = false;
-    bool rollback = false;
-    bool repair = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (option == "--version") {
-            std::cout << versionText() << "\n";
-            return 0;
-        }
-        if (option == "--rollback") {
-            rollback = true;
-            continue;
-        }
-        if (option == "--repair") {
-            repair = true;
-            continue;
-        }
-        if (option != "--unattended") {
-            std::cerr << "Velmarin.exe: unknown option '" << option << "'\n" << kUsage;
-            return exit_status::Usage;
-        }
-        unattended = true;
-    }
-    if (rollback)
+    LauncherOptions options;
+    if (const auto status = readLauncherOptions({argv + 1, argv + argc}, options, std::cout,
+                                                std::cerr))
+        return *status;
+    const bool unattended = options.unattended;
+    if (options.rollback)
         return rollBack(unattended, argv[0]);
     // Inherited by ExePatcher.exe, which restarts the launcher in this mode. A window launcher
     // drops a mark it inherited, so that it comes back as a window.
@@ -182,10 +135,10 @@ int main(int argc, char** argv) {
     ProcessTexts texts;
     frmMainState state;
     // Only a signed release says what every installed file must be.
-    if (repair && deployment.ReleaseKey.empty())
+    if (options.repair && deployment.ReleaseKey.empty())
         return startupFailed("Repair needs a signed release, and this launcher's deployment "
                              "names no ReleaseKey. Nothing was changed.");
-    state.Repair = repair;
+    state.Repair = options.repair;
     const auto guarded = [&startupFailed](auto&& run) {
         try {
             return run();

@@ -83,20 +83,24 @@ TEST_F(WindowsExePatcherTest, WaitsUntilTheLauncherHasEnded) {
 TEST(WindowsPrograms, CarryTheProjectVersionInTheirVersionResource) {
     const FileVersion expected{VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, 0,
                                VELMARIN_VERSION_PATCH};
-    EXPECT_EQ(ReadFileVersionOfFile(EXEPATCHER_EXE), expected);
+    for (const char* program : {EXEPATCHER_EXE, VELMARIN_EXE}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(ReadFileVersionOfFile(program), expected);
 
-    const std::wstring file = wideText(EXEPATCHER_EXE);
-    DWORD ignored = 0;
-    std::vector<char> data(::GetFileVersionInfoSizeW(file.c_str(), &ignored));
-    ASSERT_FALSE(data.empty());
-    ASSERT_TRUE(
-        ::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), static_cast<WORD>(expected.major));
-    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), static_cast<WORD>(expected.minor));
-    EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), static_cast<WORD>(expected.revision));
+        const std::wstring file = wideText(program);
+        DWORD ignored = 0;
+        std::vector<char> data(::GetFileVersionInfoSizeW(file.c_str(), &ignored));
+        ASSERT_FALSE(data.empty());
+        ASSERT_TRUE(
+            ::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(
+            ::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), static_cast<WORD>(expected.major));
+        EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), static_cast<WORD>(expected.minor));
+        EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), static_cast<WORD>(expected.revision));
+    }
 }
 
 } // namespace
