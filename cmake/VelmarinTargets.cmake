@@ -39,15 +39,19 @@ endfunction()
 
 # One test executable per *Test.cpp file in the calling folder, each registered with CTest.
 # ENVIRONMENT NAME=value adds one variable to the tests' environment (gtest_discover_tests
-# cannot pass a list through to its properties, so it is one).
+# cannot pass a list through to its properties, so it is one). EXCLUDE names files that this
+# build leaves out (tests of another platform's adapters).
 function(velmarin_tests)
-  cmake_parse_arguments(ARG "" "ENVIRONMENT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "DEPENDS;EXCLUDE" ${ARGN})
   set(properties ENVIRONMENT "VELMARIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_ENVIRONMENT)
     string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
     list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   foreach(file IN LISTS tests)
     get_filename_component(name ${file} NAME_WE)
     add_executable(${name} ${file})

@@ -1,7 +1,7 @@
 #include "startup/Deployment.h"
 
 #include "codec/NumberedError.h"
-#include "platform/posix/PosixProfileStrings.h"
+#include "app/NativeAdapters.h"
 #include "support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
@@ -34,7 +34,7 @@ TEST(Deployment, TheOverrideFileReplacesWhatItGives) {
                                                             longKey +
                                                             "\r\n"
                                                             "StaffSalt=\r\n");
-    PosixProfileStrings profiles;
+    NativeProfileStrings profiles;
     const Deployment built = builtInDeployment();
     const Deployment read = readDeployment(profiles, file);
     EXPECT_EQ(read.MainServer, "http://update.example");
@@ -44,16 +44,16 @@ TEST(Deployment, TheOverrideFileReplacesWhatItGives) {
     EXPECT_EQ(read.KillSwitchHost, built.KillSwitchHost);
     EXPECT_EQ(read.Mirrors[0], built.Mirrors[0]);
 
-    ::setenv("VELMARIN_DEPLOYMENT", file.c_str(), 1);
+    setEnvironmentVariable("VELMARIN_DEPLOYMENT", file);
     const Deployment fromEnvironment = deploymentFromEnvironment(profiles);
-    ::unsetenv("VELMARIN_DEPLOYMENT");
+    setEnvironmentVariable("VELMARIN_DEPLOYMENT", "");
     EXPECT_EQ(fromEnvironment.MainServer, "http://update.example");
     EXPECT_EQ(deploymentFromEnvironment(profiles).MainServer, built.MainServer);
 }
 
 TEST(Deployment, AMissingOverrideFileIsAnError) {
     test::ScratchFolder folder;
-    PosixProfileStrings profiles;
+    NativeProfileStrings profiles;
     try {
         readDeployment(profiles, folder.path("missing.ini"));
         FAIL() << "no error";
@@ -67,7 +67,7 @@ TEST(Deployment, AMissingOverrideFileIsAnError) {
 // that cannot be read (a folder in its place).
 TEST(Deployment, AnUnusableOverrideFileIsAnError) {
     test::ScratchFolder folder;
-    PosixProfileStrings profiles;
+    NativeProfileStrings profiles;
     const std::vector<std::pair<std::string, std::string>> cases{
         {folder.write("a.ini", "[Deploy]\r\nMainServer=http://x\r\n"), "no [Deployment] section"},
         {folder.write("b.ini", "[Other]\r\nKey=1\r\n[ deployment ]\r\n\r\n Mainserver =x\r\n"

@@ -1,7 +1,7 @@
 #include "startup/frmMainStartup.h"
 
 #include "StartupFakes.h"
-#include "platform/posix/PosixProfileStrings.h"
+#include "app/NativeAdapters.h"
 #include "support/FakeExit.h"
 #include "support/ParamName.h"
 #include "support/RecordingView.h"
@@ -21,7 +21,7 @@ protected:
     test::RecordingView view;
     frmMainState state;
     ProcessTexts texts{install.path(), "Radirudu-VE", ""};
-    PosixProfileStrings profiles;
+    NativeProfileStrings profiles;
     test::FakeFolders folders;
     test::FakeProcessInfo process;
     test::FakeExit exit;
@@ -59,9 +59,9 @@ protected:
 TEST_F(frmMainStartupTest, LoadRunsItsStepsInOrder) {
     process.version = {2, 5, 31};
     window().Form_Load();
-    EXPECT_EQ(texts.AppDataFolder, "/home/user/.local/share/Velmarin");
+    EXPECT_EQ(texts.AppDataFolder, joinPath("/home/user/.local/share", "Velmarin"));
     EXPECT_THAT(steps, ElementsAre("log Starting up...launcher version is 2.5.31",
-                                   "log App data folder path is /home/user/.local/share/Velmarin",
+                                   "log App data folder path is " + texts.AppDataFolder,
                                    "CheckFolderStructure", "log Initialize finished",
                                    "lblServerSelect_Click 0"));
     EXPECT_THAT(view.calls, ElementsAre("txtWtf.Text=/home/user/.local/share",
@@ -82,6 +82,8 @@ TEST_P(AppDataFolderRule, FallsBackOnEmptyOrWindowsInCapitals) {
     std::string expected = GetParam().expected;
     if (expected.starts_with("<install>"))
         expected.replace(0, 9, "/opt/velmarin");
+    // The table joins with '/'; the launcher with the system's separator.
+    expected[expected.rfind('/')] = kPathSeparator;
     EXPECT_EQ(chooseAppDataFolder(GetParam().common, "/opt/velmarin"), expected);
 }
 

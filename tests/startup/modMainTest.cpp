@@ -2,9 +2,10 @@
 
 #include "StartupFakes.h"
 #include "codec/NumberedError.h"
-#include "platform/posix/PosixProcesses.h"
-#include "platform/posix/PosixProfileStrings.h"
+#include "app/NativeAdapters.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
+#endif
 #include "support/FakeExit.h"
 #include "support/ParamName.h"
 #include "support/RecordingView.h"
@@ -32,7 +33,7 @@ protected:
     test::FakeProcessInfo process;
     test::FakeInstanceLock instance;
     test::FakeSettings settings;
-    PosixProfileStrings profiles;
+    NativeProfileStrings profiles;
     test::FakeProcesses processes;
     test::FixedClock clock;
     test::RecordingView view;
@@ -57,7 +58,7 @@ TEST_F(modMainTest, StartsEmptiesTheLogAndRecordsTheInstallPath) {
     entry().Main();
     EXPECT_EQ(log(), line("Starting up..."));
     EXPECT_THAT(settings.saved,
-                ElementsAre("Velmarin|Settings|InstallPath|" + install.path() + "/"));
+                ElementsAre("Velmarin|Settings|InstallPath|" + install.path() + kPathSeparator));
     EXPECT_EQ(texts.InstallPath, install.path());
     EXPECT_EQ(texts.ClientExeName, "Radirudu-VE");
     EXPECT_THAT(view.boxes, IsEmpty());
@@ -105,7 +106,8 @@ TEST_P(ExecutableName, OnlyVelmarinInAnyCasePasses) {
     EXPECT_EQ(windowShown, GetParam().passes);
     // Recorded under the name it runs as, before the name rule.
     EXPECT_THAT(settings.saved,
-                ElementsAre(GetParam().baseName + "|Settings|InstallPath|" + install.path() + "/"));
+                ElementsAre(GetParam().baseName + "|Settings|InstallPath|" + install.path() +
+                                    kPathSeparator));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,6 +187,7 @@ TEST_F(modMainTest, CloseClientProcessesTriesFiveTimes) {
     EXPECT_THAT(processes.terminated, ElementsAre(20, 20, 20, 20, 20));
 }
 
+#ifndef _WIN32
 // Ends only the processes this test starts: their names carry a random token.
 TEST_F(modMainTest, ClosesARealClientProcess) {
     const std::string client = std::to_string(std::random_device{}()) + "Zq-Client";
@@ -194,7 +197,7 @@ TEST_F(modMainTest, ClosesARealClientProcess) {
     test::ChildProcess running(exe, {exe, "30"});
     test::ChildProcess bystander("/bin/sleep", {"sleep", "30"});
 
-    PosixProcesses real;
+    NativeProcesses real;
     texts.ClientExeName = client;
     modMain m({process, instance, settings, profiles, real, clock, view, exit}, texts, [] {});
     ASSERT_TRUE(test::eventually(
@@ -210,6 +213,7 @@ TEST_F(modMainTest, ClosesARealClientProcess) {
     EXPECT_TRUE(running.killedBy(SIGKILL));
     EXPECT_FALSE(bystander.wait(0ms));
 }
+#endif
 
 } // namespace
 } // namespace velmarin

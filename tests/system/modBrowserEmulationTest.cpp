@@ -1,7 +1,9 @@
 #include "system/modBrowserEmulation.h"
 
 #include "codec/NumberedError.h"
+#ifndef _WIN32
 #include "platform/posix/PosixRegistry.h"
+#endif
 #include "system/SystemFakes.h"
 
 #include <map>
@@ -110,6 +112,7 @@ TEST_F(BrowserEmulationTest, UnexpectedFailureStopsTheWritesWithOneLogLine) {
                                        "value - Out of memory"));
 }
 
+#ifndef _WIN32
 TEST_F(BrowserEmulationTest, PosixHasNoKeysToWrite) {
     PosixRegistry posix;
     RegKey key = 7;
@@ -118,6 +121,7 @@ TEST_F(BrowserEmulationTest, PosixHasNoKeysToWrite) {
     SetBrowserEmulation(posix, log, "Radirudu-VE", "Velmarin");
     EXPECT_THAT(log.lines, IsEmpty());
 }
+#endif
 
 } // namespace
 } // namespace velmarin
