@@ -26,11 +26,13 @@ std::string readText(const fs::path& file) {
     return text.str();
 }
 
-std::vector<std::string> lines(const std::string& text) {
+// The lines that were written whole: a last line without its line end was cut short by a
+// crash while it was appended, before the change it announces was made.
+std::vector<std::string> completeLines(const std::string& text) {
     std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        result.push_back(text.substr(start, end - start));
     return result;
 }
 
@@ -78,6 +80,24 @@ std::string UpdateJournal::absolute(const std::string& relativePath) const {
     return (fs::path(m_installPath) / fs::path(relativePath)).make_preferred().string();
 }
 
+void UpdateJournal::appendLine(const std::string& line) {
+    // One line appended per change: rewriting the whole journal would cost each change the
+    // size of all before it, and replacing a file by rename makes the file system write it
+    // out at once.
+    const fs::path file = fs::path(folder()) / kJournal;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out)
+        cannotKeep(file.string(), "it cannot be opened");
+    out << line << '\n';
+    out.close();
+    if (!out) {
+        // Part of the line may be there: anything appended after it would be misread, so
+        // this run changes nothing more.
+        m_broken = true;
+        cannotKeep(file.string(), "it cannot be written");
+    }
+}
+
 void UpdateJournal::writeText(const std::string& name, const std::string& text) const {
     // Written beside itself and renamed, so a crash leaves the old journal or the new one.
     const fs::path file = fs::path(folder()) / name;
@@ -98,13 +118,14 @@ void UpdateJournal::writeText(const std::string& name, const std::string& text) 
 std::string UpdateJournal::beginRun(const std::string& updateFile) {
     m_manifest = TextMD5(updateFile);
     m_started = false;
+    m_broken = false;
     m_kept.clear();
     m_held.clear();
     const fs::path held = fs::path(folder()) / kHeld;
     std::error_code ec;
     if (!fs::exists(held, ec))
         return {};
-    const std::vector<std::string> entries = lines(readText(held));
+    const std::vector<std::string> entries = completeLines(readText(held));
     if (!entries.empty() && entries.front() == kManifestLine + m_manifest) {
         m_held.insert(entries.begin() + 1, entries.end());
         return {};
@@ -117,6 +138,8 @@ void UpdateJournal::keep(const std::string& target) {
     const std::string name = relative(target);
     if (name.empty() || name.starts_with("..") || name.find_first_of("\r\n") != std::string::npos)
         cannotKeep(target, "the path cannot be recorded");
+    if (m_broken)
+        cannotKeep(target, "an earlier line of the journal could not be written");
     std::error_code ec;
     if (!m_started) {
         // The first change of a run replaces the last run's set.
@@ -128,24 +151,22 @@ void UpdateJournal::keep(const std::string& target) {
         fs::create_directories(rollback, ec);
         if (ec)
             cannotKeep(target, ec.message());
-        m_journal = kManifestLine + m_manifest + "\n";
         m_copies = 0;
+        appendLine(kManifestLine + m_manifest);
         m_started = true;
     }
-    if (!m_kept.insert(name).second)
+    if (m_kept.count(name) != 0)
         return;
     if (fs::exists(target, ec)) {
         const std::string copy = std::to_string(++m_copies);
         copyWithBits(target, fs::path(folder()) / copy, ec);
-        if (ec) {
-            m_kept.erase(name);
+        if (ec)
             cannotKeep(target, ec.message());
-        }
-        m_journal += kKept + copy + " " + name + "\n";
+        appendLine(kKept + copy + " " + name);
     } else {
-        m_journal += kAdded + name + "\n";
+        appendLine(kAdded + name);
     }
-    writeText(kJournal, m_journal);
+    m_kept.insert(name);
 }
 
 bool UpdateJournal::held(const std::string& target) const {
@@ -157,7 +178,7 @@ UpdateJournal::Rollback UpdateJournal::rollback() {
     const fs::path journal = fs::path(folder()) / kJournal;
     std::error_code ec;
     const std::vector<std::string> entries =
-        fs::exists(journal, ec) ? lines(readText(journal)) : std::vector<std::string>();
+        fs::exists(journal, ec) ? completeLines(readText(journal)) : std::vector<std::string>();
     if (entries.empty() || !entries.front().starts_with(kManifestLine)) {
         result.nothingToUndo = true;
         return result;

@@ -46,13 +46,14 @@ public:
 private:
     std::string relative(const std::string& target) const;
     std::string absolute(const std::string& relativePath) const;
+    void appendLine(const std::string& line);
     void writeText(const std::string& name, const std::string& text) const;
 
     const std::string& m_installPath;
     const std::string& m_dataFolder;
     std::string m_manifest; // MD5 of this run's update file
     bool m_started = false;
-    std::string m_journal; // this run's journal text
+    bool m_broken = false; // a journal line may be cut short
     std::set<std::string> m_kept;
     int m_copies = 0;
     std::set<std::string> m_held;

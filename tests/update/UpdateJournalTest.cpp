@@ -5,6 +5,7 @@
 #include "support/ScratchFolder.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,21 @@ TEST_F(UpdateJournalTest, AFileChangedTwiceInOneRunComesBackAsBeforeTheRun) {
     root.write("install/Game.ini", "2 again");
     EXPECT_TRUE(journal.rollback().succeeded());
     EXPECT_EQ(root.read("install/Game.ini"), "1");
+}
+
+TEST_F(UpdateJournalTest, ALineCutShortByACrashIsNotUndone) {
+    // Every change of a long run is one appended line; a crash while one is written leaves
+    // part of it, and its change was never made.
+    root.write("install/Game.ini", "1");
+    root.write("install/Keep.ini", "mine");
+    update("release 2", "Game.ini", "2");
+    std::ofstream(root.path("data/Rollback/Journal.txt"), std::ios::binary | std::ios::app)
+        << "added Keep.ini";
+
+    const UpdateJournal::Rollback result = journal.rollback();
+    EXPECT_TRUE(result.succeeded()) << result.text();
+    EXPECT_EQ(root.read("install/Game.ini"), "1");
+    EXPECT_EQ(root.read("install/Keep.ini"), "mine");
 }
 
 TEST_F(UpdateJournalTest, AnUndoThatCannotBeKeptStopsTheChange) {
