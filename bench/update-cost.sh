@@ -3,10 +3,14 @@
 # 16 KiB each are published with velmarin-publish and served by one nginx on 127.0.0.1 (kill
 # switch and patch notes, main server, four checksum mirrors). Velmarin.exe --unattended then
 # brings an install up to date and is compared, in the same run, with one curl process that
-# makes the same fetches (every component and one mirror manifest copy per component) over
-# kept-alive connections. Prints, with the targets:
+# makes the same requests in the same order over kept-alive connections: the kill switch, the
+# patch notes, the main server's "Pass" and update file, then per component the component,
+# a mirror's "Pass" and that mirror's manifest copy. Prints, with the targets:
 #
-#   - the first update (all out of date) of 1,000 and 2,000 components, each against curl;
+#   - the first update (all out of date) of 1,000 and 2,000 components, each against curl,
+#     in wall time and in processor time (user + system, less disturbed by other work on the
+#     machine), and what the launcher takes above its fixed start (the check of a current
+#     11-component install: process start, the window's 250 ms timer, the first fetches);
 #   - the cost per component at both sizes, and their ratio;
 #   - the check of a current 1,000-component install, against a current 11-component one;
 #   - the walk of a current install of 50,000 small components;
@@ -152,17 +156,19 @@ lay_out_install() { # NAME current|outdated
 
 # --- measuring ------------------------------------------------------------------------------
 
-# Runs the launcher once; prints its wall time in seconds and its peak memory in KiB.
+# Runs the launcher once; prints its wall time in seconds, its peak memory in KiB and its
+# processor time in seconds.
 run_launcher() {
   local start end
   start=$(date +%s%N)
   env VELMARIN_DEPLOYMENT="$work/deployment.ini" XDG_DATA_HOME="$work/home/data" \
     XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/home/runtime" \
-    /usr/bin/time -f '%M' -o "$work/rss.txt" \
+    /usr/bin/time -f '%M %U %S' -o "$work/rss.txt" \
     timeout 600 "$work/install/Velmarin.exe" --unattended 2>"$work/messages.txt" ||
     { echo "the launcher failed:" >&2; cat "$work/messages.txt" >&2; exit 1; }
   end=$(date +%s%N)
-  echo "$(awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}") $(cat "$work/rss.txt")"
+  read -r rss user system <"$work/rss.txt"
+  echo "$(awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}") $rss $(awk "BEGIN{print $user + $system}")"
 }
 
 # Checks that the last run left the install equal to the release.
@@ -173,27 +179,36 @@ check_install() { # NAME
   fi
 }
 
-# One curl process that fetches what the first update fetches: every component, and one
-# manifest copy per component from a mirror other than the last one.
+# One curl process that makes the requests the first update makes, in its order: the kill
+# switch and the patch notes, the main server's check and update file, then per component
+# the component, a mirror's check and its manifest copy (each from a mirror other than the
+# last one). Prints its wall time and its processor time in seconds.
 curl_peer() { # NAME N
   local list="$work/curl.cfg" out="$work/curl-out"
   rm -rf "$out"
   mkdir -p "$out"
-  python3 - "$2" "$main_port" "${mirror_ports[@]}" "$out" >"$list" <<'PY'
+  python3 - "$2" "$web_port" "$main_port" "${mirror_ports[@]}" "$out" >"$list" <<'PY'
 import sys
-count, main, mirrors, out = int(sys.argv[1]), sys.argv[2], sys.argv[3:7], sys.argv[7]
+count, web, main, mirrors, out = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:8], sys.argv[8]
+def fetch(url, output="/dev/null"):
+    print('url = "%s"' % url)
+    print('output = "%s"' % output)
+fetch("http://127.0.0.1:%s/check.dat" % web)
+fetch("http://127.0.0.1:%s/client/patchnotes/patchnotes.xml" % web)
+fetch("http://127.0.0.1:%s/check.dat" % main)
+fetch("http://127.0.0.1:%s/Update.ini" % main)
 for i in range(1, count + 1):
     name = "Comp%05d.ini" % i
-    print('url = "http://127.0.0.1:%s/%s"' % (main, name))
-    print('output = "%s/%s"' % (out, name))
-    print('url = "http://127.0.0.1:%s//Update.ini"' % mirrors[i % 4])
-    print('output = "/dev/null"')
+    fetch("http://127.0.0.1:%s/%s" % (main, name), "%s/%s" % (out, name))
+    fetch("http://127.0.0.1:%s//check.dat" % mirrors[i % 4])
+    fetch("http://127.0.0.1:%s//Update.ini" % mirrors[i % 4])
 PY
   local start end
   start=$(date +%s%N)
-  curl -s -f -K "$list"
+  /usr/bin/time -f '%U %S' -o "$work/curl-time.txt" curl -s -f -K "$list"
   end=$(date +%s%N)
-  awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}"
+  read -r user system <"$work/curl-time.txt"
+  echo "$(awk "BEGIN{printf \"%.4f\", ($end - $start) / 1e9}") $(awk "BEGIN{print $user + $system}")"
 }
 
 # nginx reopens its log on USR1, which writes out what it holds in its buffer.
@@ -222,25 +237,27 @@ for n in 11 1000 2000; do make_release "n$n" "$n" "$component_size"; done
 make_release "walk" "$walk_sections" 0
 echo "  done"
 
-declare -A update_time update_rss curl_time
+declare -A update_time update_rss update_cpu curl_time curl_cpu
 for n in 1000 2000; do
   echo "== First update of $n components, best of $runs"
   serve "n$n"
-  times=() rss=() peer=()
+  times=() rss=() cpu=() peer=() peer_cpu=()
   for run in $(seq "$runs"); do
     lay_out_install "n$n" outdated
     clear_log
     result=$(run_launcher)
-    read -r t m <<<"$result"
+    read -r t m p <<<"$result"
     check_install "n$n"
     [ "$run" -eq 1 ] && echo "  launcher: $(connections)"
-    c=$(curl_peer "n$n" "$n")
-    echo "  run $run: launcher ${t} s (peak ${m} KiB), curl ${c} s"
-    times+=("$t") rss+=("$m") peer+=("$c")
+    read -r c cp <<<"$(curl_peer "n$n" "$n")"
+    echo "  run $run: launcher ${t} s (processor ${p} s, peak ${m} KiB), curl ${c} s (processor ${cp} s)"
+    times+=("$t") rss+=("$m") cpu+=("$p") peer+=("$c") peer_cpu+=("$cp")
   done
   update_time[$n]=$(printf '%s\n' "${times[@]}" | best)
   update_rss[$n]=$(printf '%s\n' "${rss[@]}" | best)
+  update_cpu[$n]=$(printf '%s\n' "${cpu[@]}" | best)
   curl_time[$n]=$(printf '%s\n' "${peer[@]}" | best)
+  curl_cpu[$n]=$(printf '%s\n' "${peer_cpu[@]}" | best)
 done
 
 declare -A check_time
@@ -249,8 +266,8 @@ for n in 11 1000; do
   lay_out_install "n$n" current
   times=()
   for _ in $(seq $((runs + 2))); do
-    result=$(run_launcher)
-    times+=("${result% *}")
+    read -r t _ <<<"$(run_launcher)"
+    times+=("$t")
   done
   check_time[$n]=$(printf '%s\n' "${times[@]}" | best)
 done
@@ -262,12 +279,12 @@ lay_out_install walk current
 walk_times=() reference_times=()
 for _ in 1 2; do
   cp "$launcher" "$work/install/Velmarin.exe"
-  result=$(run_launcher)
-  walk_times+=("${result% *}")
+  read -r t _ <<<"$(run_launcher)"
+  walk_times+=("$t")
   if [ -n "$reference" ]; then
     cp "$reference" "$work/install/Velmarin.exe"
-    result=$(run_launcher)
-    reference_times+=("${result% *}")
+    read -r t _ <<<"$(run_launcher)"
+    reference_times+=("$t")
   fi
 done
 walk=$(printf '%s\n' "${walk_times[@]}" | best)
@@ -283,6 +300,12 @@ printf '  first update, 1,000 components:  %7.3f s, curl %6.3f s, ratio %s (targ
   "${update_time[1000]}" "${curl_time[1000]}" "$(ratio "${update_time[1000]}" "${curl_time[1000]}")"
 printf '  first update, 2,000 components:  %7.3f s, curl %6.3f s, ratio %s\n' \
   "${update_time[2000]}" "${curl_time[2000]}" "$(ratio "${update_time[2000]}" "${curl_time[2000]}")"
+for n in 1000 2000; do
+  above=$(awk "BEGIN{printf \"%.3f\", ${update_time[$n]} - ${check_time[11]}}")
+  printf '    %5d above the fixed start:  %7.3f s, ratio %s; processor %.3f s, curl %.3f s, ratio %s\n' \
+    "$n" "$above" "$(ratio "$above" "${curl_time[$n]}")" "${update_cpu[$n]}" "${curl_cpu[$n]}" \
+    "$(ratio "${update_cpu[$n]}" "${curl_cpu[$n]}")"
+done
 printf '  per component:                   %s ms at 1,000, %s ms at 2,000, ratio %s (target <= 1.2)\n' \
   "$per1000" "$per2000" "$(ratio "$per2000" "$per1000")"
 printf '  check of a current install:      %7.3f s for 11, %6.3f s for 1,000: %s ms more (target <= 60)\n' \
