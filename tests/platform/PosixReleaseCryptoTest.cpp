@@ -1,5 +1,6 @@
-#include "platform/ReleaseCryptoContract.h"
 #include "platform/posix/PosixReleaseCrypto.h"
+
+#include "platform/ReleaseCryptoContract.h"
 
 namespace velmarin::test {
 

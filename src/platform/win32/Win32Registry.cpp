@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Registry.h"
 
+#include "platform/win32/Win32RootKey.h"
 #include "platform/win32/Win32Text.h"
 
 #include <windows.h>
@@ -16,9 +17,8 @@ HKEY handleOf(RegKey key) {
 std::int32_t Win32Registry::openKey(std::uint32_t root, const std::string& subKey, RegKey& key) {
     key = 0;
     HKEY opened = nullptr;
-    const LSTATUS status =
-        ::RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(root)),
-                        wideText(subKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &opened);
+    const LSTATUS status = ::RegOpenKeyExW(rootKeyOf(root), wideText(subKey).c_str(), 0,
+                                           KEY_QUERY_VALUE | KEY_SET_VALUE, &opened);
     if (status == ERROR_SUCCESS)
         key = reinterpret_cast<RegKey>(opened);
     return status;

@@ -58,8 +58,8 @@ public:
         constexpr std::size_t kMostPerCall = 1u << 30;
         while (!bytes.empty()) {
             const std::string_view piece = bytes.substr(0, kMostPerCall);
-            if (!succeeded(::BCryptHashData(m_hash, bytesOf(piece),
-                                            static_cast<ULONG>(piece.size()), 0)))
+            if (!succeeded(
+                    ::BCryptHashData(m_hash, bytesOf(piece), static_cast<ULONG>(piece.size()), 0)))
                 throw std::runtime_error("SHA-256 failed");
             bytes.remove_prefix(piece.size());
         }

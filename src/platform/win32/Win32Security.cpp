@@ -92,8 +92,7 @@ std::optional<AccountName> accountNameOf(Win32SecurityCalls& calls, PSID sid) {
         DWORD nameSize = static_cast<DWORD>(name.size());
         DWORD domainSize = static_cast<DWORD>(domain.size());
         SID_NAME_USE use{};
-        if (calls.lookupAccountSid(sid, name.data(), &nameSize, domain.data(), &domainSize,
-                                   &use)) {
+        if (calls.lookupAccountSid(sid, name.data(), &nameSize, domain.data(), &domainSize, &use)) {
             name.back() = L'\0';
             return AccountName{ansiText(name.data()), use};
         }
@@ -142,8 +141,8 @@ std::optional<SecurityDescriptor> Win32Security::readSecurity(const std::string&
     if (needed == 0)
         return std::nullopt;
     AlignedBytes descriptor(needed);
-    if (!m_calls.getFileSecurity(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
-                                 needed, &needed) ||
+    if (!m_calls.getFileSecurity(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                                 &needed) ||
         !::IsValidSecurityDescriptor(descriptor.data()))
         return std::nullopt;
     BOOL present = FALSE;
@@ -216,8 +215,7 @@ TokenGroups Win32Security::tokenGroups() {
         return result;
     }
     const auto* groups = static_cast<const TOKEN_GROUPS*>(buffer.data());
-    const std::size_t room =
-        (needed - offsetof(TOKEN_GROUPS, Groups)) / sizeof(SID_AND_ATTRIBUTES);
+    const std::size_t room = (needed - offsetof(TOKEN_GROUPS, Groups)) / sizeof(SID_AND_ATTRIBUTES);
     for (DWORD i = 0; i < groups->GroupCount && i < room; ++i) {
         PSID sid = groups->Groups[i].Sid;
         std::optional<AccountName> named = accountNameOf(m_calls, sid);

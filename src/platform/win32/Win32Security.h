@@ -13,7 +13,7 @@ class Win32SecurityCalls;
 // groups named by LookupAccountSidW.
 class Win32Security : public SecurityPort {
 public:
-    Win32Security();                                    // over the system
+    Win32Security();                                   // over the system
     explicit Win32Security(Win32SecurityCalls& calls); // over a seam the caller keeps
     ~Win32Security() override;
 

@@ -17,15 +17,14 @@ public:
     virtual BOOL lookupAccountSid(PSID sid, LPWSTR name, LPDWORD nameSize, LPWSTR domain,
                                   LPDWORD domainSize, PSID_NAME_USE use) = 0;
     virtual BOOL getFileSecurity(LPCWSTR path, SECURITY_INFORMATION requested,
-                                 PSECURITY_DESCRIPTOR descriptor, DWORD length,
-                                 LPDWORD needed) = 0;
+                                 PSECURITY_DESCRIPTOR descriptor, DWORD length, LPDWORD needed) = 0;
     virtual BOOL setFileSecurity(LPCWSTR path, SECURITY_INFORMATION given,
                                  PSECURITY_DESCRIPTOR descriptor) = 0;
     virtual DWORD getFileAttributes(LPCWSTR path) = 0;
     // The running process's token.
     virtual BOOL openProcessToken(DWORD access, PHANDLE token) = 0;
-    virtual BOOL getTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS requested,
-                                     LPVOID buffer, DWORD length, PDWORD needed) = 0;
+    virtual BOOL getTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS requested, LPVOID buffer,
+                                     DWORD length, PDWORD needed) = 0;
     virtual BOOL closeHandle(HANDLE handle) = 0;
     virtual DWORD lastError() = 0;
 };

@@ -1,5 +1,6 @@
-#include "platform/ReleaseCryptoContract.h"
 #include "platform/win32/Win32ReleaseCrypto.h"
+
+#include "platform/ReleaseCryptoContract.h"
 
 namespace velmarin::test {
 

@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Security.h"
+
 #include "platform/win32/Win32SecurityCalls.h"
 #include "support/ScratchFolder.h"
 #include "system/modNTFSPermissions.h"
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 // clang-format off
 #include <windows.h>
@@ -145,8 +146,8 @@ public:
         return TRUE;
     }
     // TOKEN_GROUPS as the platform lays it out: the count, the entries, then the SIDs.
-    BOOL getTokenInformation(HANDLE, TOKEN_INFORMATION_CLASS requested, LPVOID buffer,
-                             DWORD length, PDWORD needed) override {
+    BOOL getTokenInformation(HANDLE, TOKEN_INFORMATION_CLASS requested, LPVOID buffer, DWORD length,
+                             PDWORD needed) override {
         EXPECT_EQ(requested, ::TokenGroups);
         if (tokenInformationError != 0)
             return fail(tokenInformationError);
@@ -230,11 +231,9 @@ TEST_F(Win32SecurityLogic, GrantOnAFolderReplacesTheAccountsEntriesWithTwoInheri
     const std::string expected = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OIIO;GA;;;" +
                                  narrow(kPlayers) + ")(A;CI;GA;;;" + narrow(kPlayers) + ")";
 
-    GrantFolderAccess(security, "Velmarin Spieler \xc4", "C:\\ProgramData\\Velmarin",
-                      kGenericAll);
+    GrantFolderAccess(security, "Velmarin Spieler \xc4", "C:\\ProgramData\\Velmarin", kGenericAll);
     EXPECT_EQ(narrow(calls.files[folder]), expected);
-    GrantFolderAccess(security, "Velmarin Spieler \xc4", "C:\\ProgramData\\Velmarin",
-                      kGenericAll);
+    GrantFolderAccess(security, "Velmarin Spieler \xc4", "C:\\ProgramData\\Velmarin", kGenericAll);
     EXPECT_EQ(narrow(calls.files[folder]), expected);
     EXPECT_EQ(calls.written.size(), 2u);
 }
@@ -318,8 +317,10 @@ TEST_F(Win32SecurityLogic, TokenGroupsAreNamedWithTheirKinds) {
     velmarin::TokenGroups token = security.tokenGroups();
     ASSERT_EQ(token.groups.size(), 5u);
     const std::vector<std::tuple<std::string, std::uint32_t, std::int32_t>> expected{
-        {"Everyone", 0, 5},     {"Users", 545, 4},
-        {"", 513, 0},           {std::string(300, 'g'), 1010, 2},
+        {"Everyone", 0, 5},
+        {"Users", 545, 4},
+        {"", 513, 0},
+        {std::string(300, 'g'), 1010, 2},
         {"Velmarin Spieler \xc4", 1005, 4}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const TokenGroup& group = token.groups[i];
@@ -353,7 +354,6 @@ TEST_F(Win32SecurityLogic, TokenFailuresGiveNoGroupsAndTheErrorCode) {
     EXPECT_TRUE(token.groups.empty());
     EXPECT_EQ(token.lastError, static_cast<std::uint32_t>(ERROR_NONE_MAPPED));
     EXPECT_EQ(calls.openTokens, 0);
-
 }
 
 // Under Wine: the real calls are made and answer. Wine keeps no DACL it is given and fakes
