@@ -227,15 +227,6 @@ write_web_host() {
 EOF
 }
 
-server_block() { # PORT ROOT
-  cat <<EOF
-  server {
-    listen 127.0.0.1:$1;
-    root $2;
-  }
-EOF
-}
-
 start_nginx() {
   stop_nginx # one left by a run that was killed before its trap could run
   rm -rf "$nginx_dir"
@@ -243,22 +234,8 @@ start_nginx() {
   {
     # As root nginx would hand its workers to "nobody", who may not read the work folder.
     [ "$(id -u)" -eq 0 ] && echo "user root;"
-    cat <<EOF
-daemon on;
-worker_processes 1;
-pid $nginx_dir/nginx.pid;
-error_log $nginx_dir/logs/error.log;
-events { worker_connections 64; }
-http {
-  default_type application/octet-stream;
-  log_format demo '\$server_port \$status \$body_bytes_sent \$uri';
-  access_log $nginx_dir/logs/access.log demo;
-EOF
-    nginx_temp_paths "$nginx_dir"
-    server_block "$web_port" "$web"
-    server_block "$main_port" "$server"
-    for i in 0 1 2 3; do server_block "${mirror_ports[$i]}" "$server/mirror$((i + 1))"; done
-    echo "}"
+    echo "daemon on;"
+    release_nginx_conf "$nginx_dir" "$web" "$server"
   } >"$nginx_dir/nginx.conf"
   trap stop_nginx EXIT
   trap 'exit 130' INT TERM # exit through the EXIT trap

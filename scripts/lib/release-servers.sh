@@ -47,6 +47,38 @@ StaffSalt=velmarin-$2-staff-salt
 END
 }
 
+# The http block of an nginx that serves a release on the chosen ports: the kill switch and
+# patch notes from WEB, the main server from SERVER and mirror i from SERVER/mirror<i>. The
+# access log lines read "port status bytes uri". The caller puts the daemon and user lines
+# before it.
+release_nginx_conf() { # PREFIX WEB SERVER
+  cat <<EOF
+worker_processes 1;
+pid $1/nginx.pid;
+error_log $1/logs/error.log;
+events { worker_connections 64; }
+http {
+  default_type application/octet-stream;
+  log_format release '\$server_port \$status \$body_bytes_sent \$uri';
+  access_log $1/logs/access.log release;
+EOF
+  nginx_temp_paths "$1"
+  server_block "$web_port" "$2"
+  server_block "$main_port" "$3"
+  local i
+  for i in 0 1 2 3; do server_block "${mirror_ports[$i]}" "$3/mirror$((i + 1))"; done
+  echo "}"
+}
+
+server_block() { # PORT ROOT
+  cat <<EOF
+  server {
+    listen 127.0.0.1:$1;
+    root $2;
+  }
+EOF
+}
+
 # nginx's temporary folders, below its own prefix.
 nginx_temp_paths() { # PREFIX
   echo "  client_body_temp_path $1/body;"

@@ -1,15 +1,7 @@
 #pragma once
 
-#include "net/CurlTransfer.h"
+#include "NativeAdapters.h"
 #include "net/FileDownloader.h"
-#include "platform/posix/PosixDiskSpace.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/PosixRegistry.h"
-#include "platform/posix/PosixReleaseCrypto.h"
-#include "platform/posix/PosixSecurity.h"
-#include "platform/posix/PosixShell.h"
-#include "platform/posix/PosixUserManagement.h"
-#include "platform/posix/PosixVolume.h"
 #include "startup/Deployment.h"
 #include "startup/frmMainHandlers.h"
 #include "startup/frmMainStartup.h"
@@ -29,7 +21,8 @@
 
 namespace velmarin {
 
-// Where the layers meet frmMain: the update engine joined to the POSIX adapters and libcurl.
+// Where the layers meet frmMain: the update engine joined to the adapters of the system built
+// for (libcurl or WinINet for the transfers).
 // It owns the services and the window's update logic, supplies the start-up's hooks and the
 // logic behind the window's events, the same for the window and for unattended mode.
 class LauncherWiring {
@@ -63,18 +56,18 @@ private:
     void CheckFolderStructure();
 
     Program m_program;
-    PosixFileSystem m_files;
-    PosixShell m_shell;
-    PosixRegistry m_registry;
-    PosixVolume m_volume;
-    PosixSecurity m_security;
-    PosixUserManagement m_users;
-    PosixDiskSpace m_disk;
-    CurlTransfer m_inetKillSwitch{inet_timeout::KillSwitch};
-    CurlTransfer m_inetCheckPass{inet_timeout::CheckPass};
+    NativeFileSystem m_files;
+    NativeShell m_shell;
+    NativeRegistry m_registry;
+    NativeVolume m_volume;
+    NativeSecurity m_security;
+    NativeUserManagement m_users;
+    NativeDiskSpace m_disk;
+    NativeTransfer m_inetKillSwitch{inet_timeout::KillSwitch};
+    NativeTransfer m_inetCheckPass{inet_timeout::CheckPass};
     FileDownloader m_fdDownloadPatches;
     std::mt19937 m_randomSource;
-    PosixReleaseCrypto m_crypto;
+    NativeReleaseCrypto m_crypto;
     std::unique_ptr<clsUsrMgnt> m_cUser;
     UpdateJournal m_journal;
 

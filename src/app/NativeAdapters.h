@@ -15,6 +15,8 @@
 #include "platform/win32/Win32ProfileStrings.h"
 #include "platform/win32/Win32ProgramStarter.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32ReleaseCrypto.h"
+#include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32SettingsStore.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32SmallAdapters.h"
@@ -26,6 +28,7 @@
 #include <shellapi.h>
 // clang-format on
 #else
+#include "net/CurlTransfer.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixDiskSpace.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -39,8 +42,11 @@
 #include "platform/posix/PosixProgramExit.h"
 #include "platform/posix/PosixProgramStarter.h"
 #include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixReleaseCrypto.h"
+#include "platform/posix/PosixSecurity.h"
 #include "platform/posix/PosixSettingsStore.h"
 #include "platform/posix/PosixShell.h"
+#include "platform/posix/PosixUserManagement.h"
 #include "platform/posix/PosixVolume.h"
 
 #include <cstdlib>
@@ -62,6 +68,8 @@ using NativeProfileStrings = Win32ProfileStrings;
 using NativeProgramExit = Win32ProgramExit;
 using NativeProgramStarter = Win32ProgramStarter;
 using NativeRegistry = Win32Registry;
+using NativeReleaseCrypto = Win32ReleaseCrypto;
+using NativeSecurity = Win32Security;
 using NativeSettingsStore = Win32SettingsStore;
 using NativeShell = Win32Shell;
 using NativeVolume = Win32Volume;
@@ -108,8 +116,12 @@ using NativeProfileStrings = PosixProfileStrings;
 using NativeProgramExit = PosixProgramExit;
 using NativeProgramStarter = PosixProgramStarter;
 using NativeRegistry = PosixRegistry;
+using NativeReleaseCrypto = PosixReleaseCrypto;
+using NativeSecurity = PosixSecurity;
 using NativeSettingsStore = PosixSettingsStore;
 using NativeShell = PosixShell;
+using NativeTransfer = CurlTransfer;
+using NativeUserManagement = PosixUserManagement;
 using NativeVolume = PosixVolume;
 
 // The launcher hands over one parameter text. A parser that splits it at blanks (as a

@@ -1,9 +1,7 @@
 #include "system/modFolders.h"
 
 #include "codec/NumberedError.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/PosixRegistry.h"
-#include "platform/posix/PosixUserManagement.h"
+#include "app/NativeAdapters.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 #include "system/SystemFakes.h"
@@ -28,28 +26,28 @@ using ::testing::IsEmpty;
 
 // Real folders, with the folder tests and creations recorded and deletions that can be made
 // to fail the way a read-only or locked entry fails on the platform.
-struct InjectingFileSystem : PosixFileSystem {
+struct InjectingFileSystem : NativeFileSystem {
     std::vector<std::string> checked;
     std::vector<std::string> created;
     std::set<std::string> undeletable;
 
     bool folderExists(const std::string& path) const override {
         const_cast<InjectingFileSystem*>(this)->checked.push_back(path);
-        return PosixFileSystem::folderExists(path);
+        return NativeFileSystem::folderExists(path);
     }
     void createFolder(const std::string& path) override {
         created.push_back(path);
-        PosixFileSystem::createFolder(path);
+        NativeFileSystem::createFolder(path);
     }
     void deleteFileUnforced(const std::string& path) override {
         if (undeletable.count(path))
             throw NumberedError::runtime(err::PermissionDenied, "deleteFile");
-        PosixFileSystem::deleteFileUnforced(path);
+        NativeFileSystem::deleteFileUnforced(path);
     }
     void deleteFolder(const std::string& path) override {
         if (undeletable.count(path))
             throw NumberedError::runtime(err::PermissionDenied, "deleteFolder");
-        PosixFileSystem::deleteFolder(path);
+        NativeFileSystem::deleteFolder(path);
     }
 };
 
@@ -108,10 +106,10 @@ protected:
     test::RecordingBoxes boxes;
     test::FakeExit exit;
     test::FakeProfiles profiles;
-    PosixRegistry registry;
+    NativeRegistry registry;
     FakeVolume volume;
     test::FakeSecurity security;
-    PosixUserManagement users;
+    NativeUserManagement users;
     std::unique_ptr<clsUsrMgnt> cUser;
 };
 

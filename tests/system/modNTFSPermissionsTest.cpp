@@ -1,6 +1,6 @@
 #include "system/modNTFSPermissions.h"
 
-#include "platform/posix/PosixUserManagement.h"
+#include "app/NativeAdapters.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 #include "system/SystemFakes.h"
@@ -276,7 +276,7 @@ protected:
     test::FakeProfiles profiles;
     test::RecordingLog log;
     test::FakeSecurity security;
-    PosixUserManagement users;
+    NativeUserManagement users;
     clsUsrMgnt cUser{users, security};
 };
 
