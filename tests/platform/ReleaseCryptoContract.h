@@ -32,6 +32,16 @@ inline const std::string kContractSignature =
             "F7CB1C942D657C41D436C7A1B6E29F65F3E900DBB9AFF4064DC4AB2F843ACDA8");
 inline const std::string kContractMessage = "sample";
 
+// A signature of "leading zero" whose r starts with a zero byte (one in 256 does): it must be
+// taken as the 32 bytes it is, not shortened.
+inline const std::string kZeroLedPublicKey =
+    fromHex("04"
+            "8C1C32B9DFFFB0013BD114D443C2C695EA223A7628532BBB0292A25E7081596E"
+            "BEDE02B2D91271F8991CEF93299C2DDA65C6AF749E5B49D7F1132638ED58732A");
+inline const std::string kZeroLedSignature =
+    fromHex("004DAE2CA38E26FFA85A71FC4A2E64329E7DF1FD94A45714E5A63D89A291B13D"
+            "6B551C18A5954DD1625EAF7F6324B53AA10EE914D154B2214A7F96811EE3AB32");
+
 struct Refusal {
     std::string name;
     std::string publicKey;
@@ -44,6 +54,12 @@ inline std::string flipped(std::string bytes, std::size_t index) {
     return bytes;
 }
 
+// Appended rather than "literal" + text: GCC 12 at -O3 reports a false overlap in the inlined
+// operator+ (-Wrestrict).
+inline std::string joined(std::string head, std::string_view tail) {
+    return head.append(tail);
+}
+
 inline std::vector<Refusal> signatureRefusals() {
     const std::string& key = kContractPublicKey;
     const std::string& sig = kContractSignature;
@@ -51,18 +67,18 @@ inline std::vector<Refusal> signatureRefusals() {
     return {{"OtherMessage", key, "samplf", sig},
             {"FlippedBitInR", key, msg, flipped(sig, 3)},
             {"FlippedBitInS", key, msg, flipped(sig, 60)},
-            {"SwappedHalves", key, msg, sig.substr(32) + sig.substr(0, 32)},
+            {"SwappedHalves", key, msg, joined(sig.substr(32), sig.substr(0, 32))},
             {"ZeroSignature", key, msg, std::string(64, '\0')},
             {"AllOnesSignature", key, msg, std::string(64, '\xff')}, // r and s above the order
             {"ShortSignature", key, msg, sig.substr(0, 63)},
-            {"LongSignature", key, msg, sig + '\0'},
-            {"DerSignature", key, msg, "\x30\x44" + sig},
+            {"LongSignature", key, msg, joined(sig, std::string(1, '\0'))},
+            {"DerSignature", key, msg, joined("\x30\x44", sig)},
             {"OtherKey", flipped(key, 64), msg, sig},
             {"PointOffTheCurve", flipped(key, 33), msg, sig},
-            {"CompressedKey", "\x02" + key.substr(1, 32), msg, sig},
+            {"CompressedKey", joined("\x02", key.substr(1, 32)), msg, sig},
             {"EmptyKey", "", msg, sig},
             {"KeyWithoutPrefix", key.substr(1), msg, sig},
-            {"KeyWithHybridPrefix", "\x06" + key.substr(1), msg, sig}};
+            {"KeyWithHybridPrefix", joined("\x06", key.substr(1)), msg, sig}};
 }
 
 template <class Crypto> class ReleaseCryptoContract : public testing::Test {
@@ -93,9 +109,13 @@ TYPED_TEST_P(ReleaseCryptoContract, FileDigestMatchesTheBytesAcrossReadsAndMissi
     EXPECT_EQ(FileSha256Hex(this->crypto, folder.path()), std::nullopt); // a folder
 }
 
-TYPED_TEST_P(ReleaseCryptoContract, AcceptsTheKnownSignature) {
+TYPED_TEST_P(ReleaseCryptoContract, AcceptsTheKnownSignatures) {
     EXPECT_TRUE(
         this->crypto.verifySignature(kContractPublicKey, kContractMessage, kContractSignature));
+    EXPECT_TRUE(this->crypto.verifySignature(kZeroLedPublicKey, "leading zero", kZeroLedSignature));
+    EXPECT_FALSE(
+        this->crypto.verifySignature(kZeroLedPublicKey, "leading zero",
+                                     joined(kZeroLedSignature.substr(1), std::string(1, '\0'))));
 }
 
 TYPED_TEST_P(ReleaseCryptoContract, RefusesWithoutThrowing) {
@@ -107,6 +127,6 @@ TYPED_TEST_P(ReleaseCryptoContract, RefusesWithoutThrowing) {
 
 REGISTER_TYPED_TEST_SUITE_P(ReleaseCryptoContract, Sha256KnownAnswersWholeAndPiecewise,
                             FileDigestMatchesTheBytesAcrossReadsAndMissingFileHasNone,
-                            AcceptsTheKnownSignature, RefusesWithoutThrowing);
+                            AcceptsTheKnownSignatures, RefusesWithoutThrowing);
 
 } // namespace velmarin::test

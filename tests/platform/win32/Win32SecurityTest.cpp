@@ -368,10 +368,8 @@ TEST(Win32SecuritySmoke, TheSystemsCallsAnswer) {
     EXPECT_FALSE(security.isDirectory(folder.path("missing")));
     EXPECT_EQ(security.readSecurity(folder.path("missing")), std::nullopt);
     std::optional<SecurityDescriptor> read = security.readSecurity(folder.path());
-    ASSERT_TRUE(read);
-    if (read->dacl) {
-        EXPECT_TRUE(security.writeDacl(folder.path(), *read->dacl));
-    }
+    ASSERT_TRUE(read && read->dacl);
+    EXPECT_TRUE(security.writeDacl(folder.path(), *read->dacl));
     EXPECT_FALSE(security.tokenGroups().groups.empty());
 }
 
