@@ -87,6 +87,20 @@ TEST(ProfileReadFile, MissingFileGivesTheDefaultCutToTheBuffer) {
     EXPECT_EQ(profiles.getString("S", "K", "default", folder.path(""), 255), "default");
 }
 
+TEST(ProfileReadFile, FindsAKeyWhereverTheFileIsCutIntoBlocks) {
+    // The file is read a block at a time; every line end, section name and key may straddle
+    // the end of one.
+    ScratchFolder folder;
+    PosixProfileStrings profiles;
+    for (std::size_t filler = 4060; filler <= 4110; ++filler) {
+        const std::string file =
+            folder.write("Large.ini", "[Filler]\r\nF=" + std::string(filler, 'x') +
+                                          "\r\n[Wanted]\r\nKey=value\r\n[After]\r\nKey=no\r\n");
+        EXPECT_EQ(ReadIniValue(profiles, "Wanted", "Key", file), "value") << filler;
+        EXPECT_EQ(ReadIniValue(profiles, "Filler", "F", file), std::string(254, 'x')) << filler;
+    }
+}
+
 TEST(ProfileWrite, CreatesTheFileAndTheSection) {
     ScratchFolder folder;
     PosixProfileStrings profiles;

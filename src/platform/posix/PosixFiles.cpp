@@ -53,26 +53,60 @@ bool isReadOnlyMode(unsigned mode) {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+namespace {
+
+// Hands the file's bytes to `take` a block at a time until it returns false or the file
+// ends. False when the file cannot be read.
+bool readBlocks(const std::string& path, std::size_t blockSize,
+                const std::function<bool(std::string_view)>& take) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return std::nullopt;
+        return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    std::string content;
-    char buffer[65536];
+        return false;
+    std::string block(blockSize, '\0');
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), block.data(), block.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
+            return false;
+        if (n == 0 || !take(std::string_view(block.data(), static_cast<std::size_t>(n))))
+            return true;
     }
+}
+
+} // namespace
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::string content;
+    if (!readBlocks(path, 65536, [&content](std::string_view block) {
+            content.append(block);
+            return true;
+        }))
+        return std::nullopt;
     return content;
+}
+
+bool forEachLine(const std::string& path, const std::function<bool(std::string_view)>& line) {
+    // A version key stands near the top of a file that may be large: one block is enough.
+    std::string pending;
+    bool more = true;
+    const bool read = readBlocks(path, 4096, [&](std::string_view block) {
+        pending.append(block);
+        std::size_t start = 0;
+        for (std::size_t lf; more && (lf = pending.find('\n', start)) != std::string::npos;
+             start = lf + 1) {
+            const std::size_t end = lf > start && pending[lf - 1] == '\r' ? lf - 1 : lf;
+            more = line(std::string_view(pending).substr(start, end - start));
+        }
+        pending.erase(0, start);
+        return more;
+    });
+    if (read && more && !pending.empty())
+        line(pending);
+    return read;
 }
 
 bool replaceWholeFile(const std::string& path, const std::string& bytes, unsigned newFileMode) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmarin {
 
@@ -13,6 +15,10 @@ bool fileExists(const std::string& path);
 bool isReadOnlyMode(unsigned mode);
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
+// Hands the file's lines to `line` in order, each without its line end (LF or CR LF; a last
+// line without LF as it stands), until `line` returns false, and reads no further than the
+// block that held that line. False when the file cannot be read.
+bool forEachLine(const std::string& path, const std::function<bool(std::string_view)>& line);
 // Writes `bytes` to a new file next to `path` and renames it over `path`. An existing file's
 // permission bits carry over; a new file gets `newFileMode` (less the umask).
 bool replaceWholeFile(const std::string& path, const std::string& bytes,

@@ -104,34 +104,25 @@ bool hasLineBreak(const std::string& text) {
 std::string PosixProfileStrings::getString(const std::string& section, const std::string& key,
                                            const std::string& defaultValue, const std::string& file,
                                            std::size_t bufferSize) const {
-    const auto content = readWholeFile(file);
-    if (!content)
-        return cut(defaultValue, bufferSize);
     // Read up to the key in the first section of that name and no further: a version probe
     // asks for a key at the top of a large file.
-    std::string_view rest(*content);
+    std::optional<std::string> value;
     bool inSection = false;
-    while (!rest.empty()) {
-        const std::size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        if (lf == std::string_view::npos) {
-            rest = {};
-        } else {
-            rest.remove_prefix(lf + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-        }
+    forEachLine(file, [&](std::string_view line) {
         if (const auto name = sectionName(line)) {
             if (inSection)
-                break;
+                return false;
             inSection = equalIgnoringCase(*name, section);
         } else if (inSection) {
             const auto found = entry(line);
-            if (found && equalIgnoringCase(found->key, key))
-                return cut(unquoted(found->value), bufferSize);
+            if (found && equalIgnoringCase(found->key, key)) {
+                value = std::string(unquoted(found->value));
+                return false;
+            }
         }
-    }
-    return cut(defaultValue, bufferSize);
+        return true;
+    });
+    return cut(value ? *value : defaultValue, bufferSize);
 }
 
 bool PosixProfileStrings::writeString(const std::string& section, const std::string& key,
