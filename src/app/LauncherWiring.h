@@ -63,8 +63,10 @@ private:
     NativeSecurity m_security;
     NativeUserManagement m_users;
     NativeDiskSpace m_disk;
-    NativeTransfer m_inetKillSwitch{inet_timeout::KillSwitch};
-    NativeTransfer m_inetCheckPass{inet_timeout::CheckPass};
+    // The update server is asked by inetCheckPass and by the downloader: one connection.
+    NativeConnections m_connections;
+    NativeTransfer m_inetKillSwitch{m_connections, inet_timeout::KillSwitch};
+    NativeTransfer m_inetCheckPass{m_connections, inet_timeout::CheckPass};
     FileDownloader m_fdDownloadPatches;
     std::mt19937 m_randomSource;
     NativeReleaseCrypto m_crypto;

@@ -121,6 +121,7 @@ using NativeSecurity = PosixSecurity;
 using NativeSettingsStore = PosixSettingsStore;
 using NativeShell = PosixShell;
 using NativeTransfer = CurlTransfer;
+using NativeConnections = CurlConnections; // kept-alive connections NativeTransfers share
 using NativeUserManagement = PosixUserManagement;
 using NativeVolume = PosixVolume;
 

@@ -21,6 +21,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kLargestDelivery = CURL_MAX_WRITE_SIZE;
 // Large socket reads keep libcurl's per-byte overhead low.
 constexpr long kReceiveBufferSize = 128 * 1024;
+// Connections kept open: the launcher talks to a kill switch, an update server and four
+// mirrors, and libcurl's default keeps four per transfer.
+constexpr long kMostKeptConnections = 16;
 // OpenURL answers are small texts; anything beyond this is not an answer we can use.
 constexpr std::size_t kMaxOpenUrlBody = 64 * 1024 * 1024;
 constexpr auto kPollSlice = std::chrono::milliseconds(10);
@@ -120,15 +123,30 @@ private:
 
 } // namespace
 
+CurlConnections::CurlConnections() {
+    initialiseCurlOnce();
+    m_share = curl_share_init();
+    if (!m_share || curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+        curl_share_cleanup(m_share);
+        throw NumberedError::runtime(err::OutOfMemory, "CurlConnections");
+    }
+}
+
+CurlConnections::~CurlConnections() {
+    curl_share_cleanup(m_share);
+}
+
 class CurlTransfer::Impl {
 public:
-    Impl(std::chrono::milliseconds timeout, std::size_t bufferCapacity)
-        : m_timeout(timeout), m_ring(std::max(bufferCapacity, 2 * kLargestDelivery)) {
+    Impl(std::chrono::milliseconds timeout, std::size_t bufferCapacity, CURLSH* share)
+        : m_timeout(timeout), m_share(share),
+          m_ring(std::max(bufferCapacity, 2 * kLargestDelivery)) {
         initialiseCurlOnce();
         m_multi.reset(curl_multi_init());
         m_easy.reset(curl_easy_init());
         if (!m_multi || !m_easy)
             throw NumberedError::runtime(err::OutOfMemory, "CurlTransfer");
+        curl_multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, kMostKeptConnections);
     }
     ~Impl() { detach(); }
     Impl(const Impl&) = delete;
@@ -235,6 +253,7 @@ public:
 
 private:
     std::chrono::milliseconds m_timeout;
+    CURLSH* m_share;
     std::size_t m_lowSpeedBytesPerSecond = inet_low_speed::BytesPerSecond;
     std::chrono::milliseconds m_lowSpeedTime = inet_low_speed::Time;
     std::unique_ptr<CURLM, MultiDeleter> m_multi;
@@ -293,6 +312,8 @@ private:
 
         CURL* easy = m_easy.get();
         curl_easy_reset(easy);
+        if (m_share)
+            curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -521,7 +542,10 @@ private:
 };
 
 CurlTransfer::CurlTransfer(std::chrono::milliseconds requestTimeout, std::size_t bufferCapacity)
-    : m_impl(std::make_unique<Impl>(requestTimeout, bufferCapacity)) {}
+    : m_impl(std::make_unique<Impl>(requestTimeout, bufferCapacity, nullptr)) {}
+
+CurlTransfer::CurlTransfer(CurlConnections& connections, std::chrono::milliseconds requestTimeout)
+    : m_impl(std::make_unique<Impl>(requestTimeout, kBufferCapacity, connections.m_share)) {}
 
 CurlTransfer::~CurlTransfer() = default;
 

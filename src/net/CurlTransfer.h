@@ -6,18 +6,37 @@
 
 namespace velmarin {
 
+// Kept-alive connections that several CurlTransfer instances draw from, so that a request of
+// one reuses the connection another left open to the same server. The transfers that use it
+// run on one thread and must end before it does.
+class CurlConnections {
+public:
+    CurlConnections();
+    ~CurlConnections();
+    CurlConnections(const CurlConnections&) = delete;
+    CurlConnections& operator=(const CurlConnections&) = delete;
+
+private:
+    friend class CurlTransfer;
+    void* m_share; // libcurl's share handle
+};
+
 // InternetTransfer over libcurl's multi interface: the request advances only while the
 // caller polls, so no thread is involved. HTTP/1.1 is asked for so that the status line keeps
 // its fixed layout; the body waits in a bounded buffer and the transfer pauses while that is
 // full. Proxies come from the environment the way libcurl reads them. The easy and multi
 // handles live as long as the instance, so its requests to one server share a kept-alive
-// connection.
+// connection, and so do those of all instances given one CurlConnections.
 class CurlTransfer final : public InternetTransfer {
 public:
+    static constexpr std::size_t kBufferCapacity = 512 * 1024;
+
     // `bufferCapacity` is the most body held ahead of the reader; the transfer pauses when it is
     // full, which keeps memory flat for any size of download.
     explicit CurlTransfer(std::chrono::milliseconds requestTimeout = inet_timeout::Downloader,
-                          std::size_t bufferCapacity = 512 * 1024);
+                          std::size_t bufferCapacity = kBufferCapacity);
+    // Keeps its connections in `connections` instead of its own.
+    CurlTransfer(CurlConnections& connections, std::chrono::milliseconds requestTimeout);
     ~CurlTransfer() override;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;

@@ -6,6 +6,7 @@
 #include "support/TestHttpServer.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -255,6 +256,47 @@ TEST_F(CurlTransferTest, RequestsToOneServerShareOneConnection) {
     ASSERT_EQ(requests.size(), 4u);
     for (const auto& request : requests)
         EXPECT_EQ(request.clientPort, requests[0].clientPort) << request.path;
+}
+
+TEST_F(CurlTransferTest, TransfersGivenOneConnectionPoolShareAConnectionToEachServer) {
+    // As an update uses them: the check transfer asks the update server once, then for each
+    // component the downloader fetches it from there and the check transfer asks a mirror.
+    TestHttpServer main;
+    std::array<TestHttpServer, 4> mirrors;
+    main.serve("/check.dat", TestReply{200, "Pass"});
+    main.serve("/Comp.ini", TestReply{200, patternBytes(3000)});
+    for (TestHttpServer& mirror : mirrors) {
+        mirror.serve("/check.dat", TestReply{200, "Pass"});
+        mirror.serve("/Update.ini", TestReply{200, "manifest"});
+    }
+    CurlConnections connections;
+    CurlTransfer checkPass(connections, 5s);
+    CurlTransfer downloader(connections, 5s);
+
+    EXPECT_EQ(checkPass.OpenURL(main.url("/check.dat")), "Pass");
+    for (TestHttpServer& mirror : mirrors) {
+        downloader.setURL(main.url("/Comp.ini"));
+        downloader.Execute("GET", "", "Range: bytes=0-\r\n");
+        while (downloader.StillExecuting()) {
+        }
+        std::string body;
+        for (std::string chunk; !(chunk = downloader.GetChunk(1024)).empty();)
+            body += chunk;
+        EXPECT_EQ(body, patternBytes(3000));
+        downloader.Cancel();
+        EXPECT_EQ(checkPass.OpenURL(mirror.url("/check.dat")), "Pass");
+        EXPECT_EQ(checkPass.OpenURL(mirror.url("/Update.ini")), "manifest");
+    }
+
+    const auto onePort = [](const TestHttpServer& served, std::size_t requestCount) {
+        const auto requests = served.requests();
+        ASSERT_EQ(requests.size(), requestCount);
+        for (const auto& request : requests)
+            EXPECT_EQ(request.clientPort, requests[0].clientPort) << request.path;
+    };
+    onePort(main, 5);
+    for (const TestHttpServer& mirror : mirrors)
+        onePort(mirror, 2);
 }
 
 TEST_F(CurlTransferTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
