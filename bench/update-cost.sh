@@ -296,15 +296,15 @@ check_extra=$(awk "BEGIN{printf \"%.0f\", (${check_time[1000]} - ${check_time[11
 
 echo
 echo "== Results (best of each)"
-printf '  first update, 1,000 components:  %7.3f s, curl %6.3f s, ratio %s (target <= 2)\n' \
-  "${update_time[1000]}" "${curl_time[1000]}" "$(ratio "${update_time[1000]}" "${curl_time[1000]}")"
-printf '  first update, 2,000 components:  %7.3f s, curl %6.3f s, ratio %s\n' \
-  "${update_time[2000]}" "${curl_time[2000]}" "$(ratio "${update_time[2000]}" "${curl_time[2000]}")"
 for n in 1000 2000; do
+  target=$([ "$n" -eq 1000 ] && echo " (target <= 2)")
   above=$(awk "BEGIN{printf \"%.3f\", ${update_time[$n]} - ${check_time[11]}}")
-  printf '    %5d above the fixed start:  %7.3f s, ratio %s; processor %.3f s, curl %.3f s, ratio %s\n' \
-    "$n" "$above" "$(ratio "$above" "${curl_time[$n]}")" "${update_cpu[$n]}" "${curl_cpu[$n]}" \
-    "$(ratio "${update_cpu[$n]}" "${curl_cpu[$n]}")"
+  printf '  first update, %5d components:  %7.3f s, curl %6.3f s, ratio %s%s\n' "$n" \
+    "${update_time[$n]}" "${curl_time[$n]}" "$(ratio "${update_time[$n]}" "${curl_time[$n]}")" "$target"
+  printf '    processor time:                %7.3f s, curl %6.3f s, ratio %s\n' \
+    "${update_cpu[$n]}" "${curl_cpu[$n]}" "$(ratio "${update_cpu[$n]}" "${curl_cpu[$n]}")"
+  printf '    above the fixed start:         %7.3f s, ratio %s\n' "$above" \
+    "$(ratio "$above" "${curl_time[$n]}")"
 done
 printf '  per component:                   %s ms at 1,000, %s ms at 2,000, ratio %s (target <= 1.2)\n' \
   "$per1000" "$per2000" "$(ratio "$per2000" "$per1000")"
