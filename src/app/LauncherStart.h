@@ -19,8 +19,8 @@ namespace velmarin {
 struct LauncherServices {
     NativeProgramExit exit;
     NativePause pause;
-    NativeProcessInfo process{{VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR,
-                               VELMARIN_VERSION_PATCH}};
+    NativeProcessInfo process{
+        {VELMARIN_VERSION_MAJOR, VELMARIN_VERSION_MINOR, VELMARIN_VERSION_PATCH}};
     NativeInstanceLock instance{process.executablePath()};
     NativeSettingsStore settings;
     NativeProfileStrings profiles;

@@ -21,6 +21,7 @@
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32SmallAdapters.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32UserManagement.h"
 #include "platform/win32/Win32Volume.h"
 
 // clang-format off
@@ -72,6 +73,7 @@ using NativeReleaseCrypto = Win32ReleaseCrypto;
 using NativeSecurity = Win32Security;
 using NativeSettingsStore = Win32SettingsStore;
 using NativeShell = Win32Shell;
+using NativeUserManagement = Win32UserManagement;
 using NativeVolume = Win32Volume;
 
 // The command line after the program's name, as the system handed it over: the launcher's one

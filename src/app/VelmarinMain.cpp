@@ -56,8 +56,8 @@ int rollBack(bool unattended, char* program) {
 
 int main(int argc, char** argv) {
     LauncherOptions options;
-    if (const auto status = readLauncherOptions(commandLineArguments(argc, argv), options,
-                                                std::cout, std::cerr))
+    if (const auto status =
+            readLauncherOptions(commandLineArguments(argc, argv), options, std::cout, std::cerr))
         return *status;
     if (options.rollback)
         return rollBack(options.unattended, argv[0]);

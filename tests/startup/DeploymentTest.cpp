@@ -1,7 +1,7 @@
 #include "startup/Deployment.h"
 
-#include "codec/NumberedError.h"
 #include "app/NativeAdapters.h"
+#include "codec/NumberedError.h"
 #include "support/ScratchFolder.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include "startup/modMain.h"
 
 #include "StartupFakes.h"
-#include "codec/NumberedError.h"
 #include "app/NativeAdapters.h"
+#include "codec/NumberedError.h"
 #ifndef _WIN32
 #include "support/ChildProcess.h"
 #endif
@@ -105,9 +105,8 @@ TEST_P(ExecutableName, OnlyVelmarinInAnyCasePasses) {
     }
     EXPECT_EQ(windowShown, GetParam().passes);
     // Recorded under the name it runs as, before the name rule.
-    EXPECT_THAT(settings.saved,
-                ElementsAre(GetParam().baseName + "|Settings|InstallPath|" + install.path() +
-                                    kPathSeparator));
+    EXPECT_THAT(settings.saved, ElementsAre(GetParam().baseName + "|Settings|InstallPath|" +
+                                            install.path() + kPathSeparator));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,10 @@
 #include "system/clsUsrMgnt.h"
 
 #include "platform/RegistryPort.h"
+#ifndef _WIN32
 #include "platform/posix/PosixSecurity.h"
 #include "platform/posix/PosixUserManagement.h"
+#endif
 #include "support/ParamName.h"
 #include "system/SystemFakes.h"
 
@@ -275,6 +277,8 @@ TEST_F(UserManagementTest, GroupsListJoinsTheFieldsWithUnitSeparators) {
 
 // ---- On this platform ---------------------------------------------------------------------
 
+// The POSIX adapters; the Win32 ones are tested against fakes of their calls.
+#ifndef _WIN32
 struct UnsupportedCase {
     std::string name;
     std::function<void(clsUsrMgnt&)> call;
@@ -406,6 +410,8 @@ TEST_F(OnPosix, ListingsAnswerMoreDataWhenTheNamesExceedTheBuffer) {
         EXPECT_THAT(fitted, ElementsAre(names[0]));
     }
 }
+
+#endif
 
 } // namespace
 } // namespace velmarin

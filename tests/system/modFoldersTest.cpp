@@ -1,7 +1,8 @@
 #include "system/modFolders.h"
 
-#include "codec/NumberedError.h"
 #include "app/NativeAdapters.h"
+#include "codec/NumberedError.h"
+#include "startup/ProcessTexts.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 #include "system/SystemFakes.h"
@@ -80,7 +81,7 @@ void touch(const std::string& path, const std::string& bytes = "x") {
 class FolderStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(install + "/Data");
+        fs::create_directories(joinPath(install, "Data"));
         volume.sector = std::string(512, '\0');
     }
 
@@ -91,12 +92,12 @@ protected:
 
     // Normal mode with every folder in place.
     FolderStep installed() {
-        fs::create_directories(appData + "/Profiles");
-        fs::create_directories(appData + "/Temp Data");
+        fs::create_directories(joinPath(appData, "Profiles"));
+        fs::create_directories(joinPath(appData, "Temp Data"));
         return step("/home/user/.local/share");
     }
 
-    std::string tempData() const { return appData + "/Temp Data"; }
+    std::string tempData() const { return joinPath(appData, "Temp Data"); }
 
     test::ScratchFolder root;
     std::string install = root / "install";
@@ -114,7 +115,7 @@ protected:
 };
 
 TEST_F(FolderStepTest, MissingDataFolderEndsBeforeAnythingElse) {
-    fs::remove(install + "/Data");
+    fs::remove(joinPath(install, "Data"));
     try {
         CheckFolderStructure(step(""), cUser);
         FAIL() << "the program did not end";
@@ -128,14 +129,15 @@ TEST_F(FolderStepTest, MissingDataFolderEndsBeforeAnythingElse) {
                                          kMissingFolderText);
     EXPECT_EQ(boxes.shown[0].title, "Critcal Error: Terminating");
     EXPECT_EQ(boxes.shown[0].style, mb::OKOnly | mb::Critical);
-    EXPECT_FALSE(fs::exists(install + "/Screenshots"));
+    EXPECT_FALSE(fs::exists(joinPath(install, "Screenshots")));
 }
 
 TEST_F(FolderStepTest, FallbackModeCreatesTheDataFoldersInOrder) {
     CheckFolderStructure(step(""), cUser);
 
-    EXPECT_THAT(files.created, ElementsAre(install + "/Screenshots", appData, appData + "/Profiles",
-                                           appData + "/Temp Data"));
+    EXPECT_THAT(files.created,
+                ElementsAre(joinPath(install, "Screenshots"), appData,
+                            joinPath(appData, "Profiles"), joinPath(appData, "Temp Data")));
     EXPECT_THAT(log.lines, ElementsAreArray(fullLog()));
     EXPECT_THAT(boxes.shown, IsEmpty());
     EXPECT_EQ(cUser, nullptr);
@@ -143,12 +145,13 @@ TEST_F(FolderStepTest, FallbackModeCreatesTheDataFoldersInOrder) {
 
 TEST_F(FolderStepTest, PlainFileBlocksAFolderWithoutAWord) {
     fs::create_directories(appData);
-    touch(appData + "/Profiles");
+    touch(joinPath(appData, "Profiles"));
 
     CheckFolderStructure(step("C:\\WINDOWS\\Application Data"), cUser);
 
-    EXPECT_TRUE(fs::is_regular_file(appData + "/Profiles"));
-    EXPECT_THAT(files.created, ElementsAre(install + "/Screenshots", appData + "/Temp Data"));
+    EXPECT_TRUE(fs::is_regular_file(joinPath(appData, "Profiles")));
+    EXPECT_THAT(files.created,
+                ElementsAre(joinPath(install, "Screenshots"), joinPath(appData, "Temp Data")));
     EXPECT_THAT(boxes.shown, IsEmpty());
     EXPECT_THAT(log.lines, ElementsAreArray(fullLog()));
 }
@@ -156,7 +159,7 @@ TEST_F(FolderStepTest, PlainFileBlocksAFolderWithoutAWord) {
 // A "Temp Data" that cannot be opened is no failed deletion: it stops the start, and the
 // caller shows why.
 TEST_F(FolderStepTest, TempDataThatCannotBeOpenedStopsTheStart) {
-    fs::create_directories(appData + "/Profiles");
+    fs::create_directories(joinPath(appData, "Profiles"));
     touch(tempData());
 
     try {
@@ -183,7 +186,7 @@ class NormalModeMissing : public FolderStepTest,
 
 TEST_P(NormalModeMissing, NamesTheFirstMissingFolderAndStops) {
     for (const std::string& folder : GetParam().present)
-        fs::create_directories(appData + (folder.empty() ? "" : "/" + folder));
+        fs::create_directories(folder.empty() ? appData : joinPath(appData, folder));
 
     EXPECT_THROW(CheckFolderStructure(step("/home/user/.local/share"), cUser), ProgramEnded);
 
@@ -192,10 +195,10 @@ TEST_P(NormalModeMissing, NamesTheFirstMissingFolderAndStops) {
                                          GetParam().label + " folder, please re-install Velmarin." +
                                          kMissingFolderText);
     EXPECT_THAT(log.lines, ElementsAre("Checking folder structure"));
-    EXPECT_THAT(files.created, ElementsAre(install + "/Screenshots"));
+    EXPECT_THAT(files.created, ElementsAre(joinPath(install, "Screenshots")));
     if (!GetParam().unchecked.empty()) {
         EXPECT_EQ(std::count(files.checked.begin(), files.checked.end(),
-                             appData + "/" + GetParam().unchecked),
+                             joinPath(appData, "") + GetParam().unchecked),
                   0);
     }
 }
@@ -230,15 +233,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FolderStepTest, CleanupEmptiesTempDataAndKeepsTheFolder) {
     FolderStep folderStep = installed();
-    touch(tempData() + "/a.comp");
-    touch(tempData() + "/b");
-    fs::create_directories(tempData() + "/x/y/z");
-    touch(tempData() + "/x/y/z/deep");
-    touch(tempData() + "/x/file");
-    // A link to a folder elsewhere goes without what it points to.
+    touch(joinPath(tempData(), "a.comp"));
+    touch(joinPath(tempData(), "b"));
+    fs::create_directories(joinPath(tempData(), "x/y/z"));
+    touch(joinPath(tempData(), "x/y/z/deep"));
+    touch(joinPath(tempData(), "x/file"));
+    // A link to a folder elsewhere goes without what it points to (Wine makes no links).
     fs::create_directories(root / "keep");
     touch(root / "keep/precious");
-    fs::create_directory_symlink(root / "keep", tempData() + "/link");
+#ifndef _WIN32
+    fs::create_directory_symlink(root / "keep", joinPath(tempData(), "link"));
+#endif
 
     CheckFolderStructure(folderStep, cUser);
 
@@ -252,10 +257,10 @@ TEST_F(FolderStepTest, CleanupEmptiesTempDataAndKeepsTheFolder) {
 TEST_F(FolderStepTest, EntryThatCannotBeDeletedStopsTheCleanupWithAnErrorBox) {
     FolderStep folderStep = installed();
     for (const char* name : {"one", "two", "three"})
-        touch(tempData() + "/" + name);
-    fs::create_directories(tempData() + "/folder");
+        touch(joinPath(tempData(), name));
+    fs::create_directories(joinPath(tempData(), "folder"));
     std::vector<std::string> order = files.listFiles(tempData());
-    files.undeletable.insert(tempData() + "/" + order[1]);
+    files.undeletable.insert(joinPath(tempData(), order[1]));
 
     CheckFolderStructure(folderStep, cUser);
 
@@ -263,10 +268,10 @@ TEST_F(FolderStepTest, EntryThatCannotBeDeletedStopsTheCleanupWithAnErrorBox) {
     EXPECT_EQ(boxes.shown[0].title, "Error: 70");
     EXPECT_EQ(boxes.shown[0].prompt, "Permission denied");
     EXPECT_EQ(boxes.shown[0].style, mb::Critical);
-    EXPECT_FALSE(fs::exists(tempData() + "/" + order[0]));
-    EXPECT_TRUE(fs::exists(tempData() + "/" + order[1]));
-    EXPECT_TRUE(fs::exists(tempData() + "/" + order[2]));
-    EXPECT_TRUE(fs::exists(tempData() + "/folder"));
+    EXPECT_FALSE(fs::exists(joinPath(tempData(), order[0])));
+    EXPECT_TRUE(fs::exists(joinPath(tempData(), order[1])));
+    EXPECT_TRUE(fs::exists(joinPath(tempData(), order[2])));
+    EXPECT_TRUE(fs::exists(joinPath(tempData(), "folder")));
     EXPECT_THAT(log.lines,
                 ElementsAre("Checking folder structure", "Attempt to set browser emulation",
                             "Check if drive is NTFS", "Starting cleanup", "Variables set",
@@ -277,25 +282,25 @@ TEST_F(FolderStepTest, EntryThatCannotBeDeletedStopsTheCleanupWithAnErrorBox) {
 // root too, and nothing after it is removed.
 TEST_F(FolderStepTest, ReadOnlyFileStopsTheCleanupWithAnErrorBox) {
     FolderStep folderStep = installed();
-    touch(tempData() + "/kept.comp");
-    fs::permissions(tempData() + "/kept.comp", fs::perms::owner_read);
-    fs::create_directories(tempData() + "/folder");
+    touch(joinPath(tempData(), "kept.comp"));
+    fs::permissions(joinPath(tempData(), "kept.comp"), fs::perms::owner_read);
+    fs::create_directories(joinPath(tempData(), "folder"));
 
     CheckFolderStructure(folderStep, cUser);
 
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].title, "Error: 70");
     EXPECT_EQ(boxes.shown[0].prompt, "Permission denied");
-    EXPECT_TRUE(fs::exists(tempData() + "/kept.comp"));
-    EXPECT_TRUE(fs::exists(tempData() + "/folder"));
+    EXPECT_TRUE(fs::exists(joinPath(tempData(), "kept.comp")));
+    EXPECT_TRUE(fs::exists(joinPath(tempData(), "folder")));
     EXPECT_EQ(log.lines.end()[-2], "Delete all temp files");
     EXPECT_EQ(log.lines.back(), "Finished cleaning up temp data");
 }
 
 TEST_F(FolderStepTest, FolderThatCannotBeDeletedStopsTheCleanupToo) {
     FolderStep folderStep = installed();
-    fs::create_directories(tempData() + "/stuck");
-    files.undeletable.insert(tempData() + "/stuck");
+    fs::create_directories(joinPath(tempData(), "stuck"));
+    files.undeletable.insert(joinPath(tempData(), "stuck"));
 
     CheckFolderStructure(folderStep, cUser);
 

@@ -96,7 +96,8 @@ TEST_F(UpdateJournalTest, ARollbackThatCannotFinishKeepsTheSetForARetry) {
     fs::create_directories(install + "/Game.ini.velmarin-rollback/blocker");
     const UpdateJournal::Rollback failed = journal.rollback();
     EXPECT_FALSE(failed.succeeded());
-    EXPECT_NE(failed.text().find("Could not restore " + joinPath(install, "Game.ini")), std::string::npos)
+    EXPECT_NE(failed.text().find("Could not restore " + joinPath(install, "Game.ini")),
+              std::string::npos)
         << failed.text();
     EXPECT_EQ(root.read("install/Game.ini"), "2");
 

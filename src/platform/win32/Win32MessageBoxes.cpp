@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kDefaultButtonMask = 0x300; // the classic default-button bits, MB_DEFMASK
 
-int showWithMessageBoxW(void* owner, const wchar_t* text, const wchar_t* caption,
-                        unsigned flags) {
+int showWithMessageBoxW(void* owner, const wchar_t* text, const wchar_t* caption, unsigned flags) {
     return ::MessageBoxW(static_cast<HWND>(owner), text, caption, flags);
 }
 

@@ -51,8 +51,8 @@ TEST(Win32MessageBoxes, EveryButtonAnswersAsItsClassicResult) {
         int result;
         MsgResult answer;
     };
-    const Case cases[] = {{IDOK, MsgResult::OK},       {IDCANCEL, MsgResult::Cancel},
-                          {IDABORT, MsgResult::Abort}, {IDRETRY, MsgResult::Retry},
+    const Case cases[] = {{IDOK, MsgResult::OK},         {IDCANCEL, MsgResult::Cancel},
+                          {IDABORT, MsgResult::Abort},   {IDRETRY, MsgResult::Retry},
                           {IDIGNORE, MsgResult::Ignore}, {IDYES, MsgResult::Yes},
                           {IDNO, MsgResult::No}};
     for (const Case& c : cases)
