@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   zlib1g-dev libcurl4-openssl-dev libssl-dev ca-certificates curl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcpp-httplib-dev libcli11-dev
+  libcli11-dev
   qt6-base-dev libgl-dev
   nginx-light
   xvfb x11-apps xdotool imagemagick fonts-dejavu-core

@@ -2,6 +2,7 @@
 
 #include "codec/NumberedError.h"
 #include "codec/TextCompare.h"
+#include "net/HeaderBlock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -207,21 +208,7 @@ public:
         return m_header;
     }
 
-    std::string header(const std::string& name) const {
-        std::string_view rest(m_header);
-        bool statusLine = true;
-        while (!rest.empty()) {
-            const auto end = rest.find("\r\n");
-            const std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-            const auto colon = line.find(':');
-            if (!statusLine && colon != std::string_view::npos &&
-                equalIgnoringCase(trimBlanks(line.substr(0, colon)), name))
-                return std::string(trimBlanks(line.substr(colon + 1)));
-            statusLine = false;
-        }
-        return {};
-    }
+    std::string header(const std::string& name) const { return headerValue(m_header, name); }
 
     void chunk(std::size_t size, std::string& out) {
         out.clear();

@@ -50,18 +50,17 @@ struct RecordedRequest {
     std::string method;
     std::string path;
     std::multimap<std::string, std::string> headers;
-    // The client's port: requests that share it came over one connection (well-formed
-    // replies only; 0 for the raw listener).
+    // The client's port: requests that share it came over one connection.
     int clientPort = 0;
     // The first value of a header (names compared without case), "" when absent.
     std::string header(const std::string& name) const;
 };
 
-// A real HTTP server on 127.0.0.1 for tests, listening from construction until stop() or
-// destruction. Routes map a path to a reply; unknown paths answer 404. Well-formed replies
-// come from cpp-httplib (which answers "Range" requests with 206), misbehaving ones and
-// unusual status codes from a raw socket listener on a second port: always build addresses
-// with url() after the route is set.
+// A real HTTP server on 127.0.0.1 for tests (on Linux and under Wine alike), listening from
+// construction until stop() or destruction. Routes map a path, as sent, to a reply; unknown
+// paths answer 404. Well-formed replies keep the connection alive and answer an open "Range"
+// with 206; misbehaving ones, other protocols and unusual status codes are raw replies that
+// close the connection.
 class TestHttpServer {
 public:
     TestHttpServer();

@@ -1,21 +1,33 @@
-#include "net/CurlTransfer.h"
+// The contract every InternetTransfer adapter keeps, run against the adapter of the system
+// the tests are built for: libcurl on Linux, WinINet under Wine.
 
 #include "codec/NumberedError.h"
 #include "support/ParamName.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
-#include <arpa/inet.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
+
+#ifdef _WIN32
+#include "net/WinInetTransfer.h"
+#else
+#include "net/CurlTransfer.h"
+#endif
 
 #include <gtest/gtest.h>
 
 namespace velmarin {
 namespace {
+
+#ifdef _WIN32
+using Transfer = WinInetTransfer;
+using Connections = WinInetConnections;
+#else
+using Transfer = CurlTransfer;
+using Connections = CurlConnections;
+#endif
 
 using namespace std::chrono_literals;
 using test::Misbehaviour;
@@ -23,12 +35,14 @@ using test::patternBytes;
 using test::TestHttpServer;
 using test::TestReply;
 
-class CurlTransferTest : public testing::Test {
+class TransferContractTest : public testing::Test {
 protected:
     void SetUp() override {
+#ifndef _WIN32
         // Loopback requests must not wander to a proxy of the environment.
         ::setenv("no_proxy", "127.0.0.1", 1);
         ::setenv("NO_PROXY", "127.0.0.1", 1);
+#endif
     }
 
     std::string readWholeBody(std::size_t chunkSize = 1024) {
@@ -51,11 +65,11 @@ protected:
     }
 
     TestHttpServer server;
-    CurlTransfer inet{5s};
+    Transfer inet{5s};
     std::vector<std::size_t> chunkSizes;
 };
 
-TEST_F(CurlTransferTest, OpenUrlReturnsTheBodyWhateverTheStatus) {
+TEST_F(TransferContractTest, OpenUrlReturnsTheBodyWhateverTheStatus) {
     server.serve("/ok", TestReply{200, "Pass"});
     server.serve("/broken", TestReply{500, "<html>sorry</html>"});
     server.serve("/odd", TestReply{599, "odd"});
@@ -74,7 +88,7 @@ TEST_F(CurlTransferTest, OpenUrlReturnsTheBodyWhateverTheStatus) {
     EXPECT_EQ(FetchFile(inet, server.url("/broken")), "");
 }
 
-TEST_F(CurlTransferTest, OpenUrlEndsWithinItsTimeOutHoweverTheServerTrickles) {
+TEST_F(TransferContractTest, OpenUrlEndsWithinItsTimeOutHoweverTheServerTrickles) {
     TestReply reply{200, patternBytes(400), Misbehaviour::Trickle};
     reply.tricklePiece = 1;
     reply.trickleDelay = 10ms; // never silent for long, but 4 s in all
@@ -91,7 +105,7 @@ TEST_F(CurlTransferTest, OpenUrlEndsWithinItsTimeOutHoweverTheServerTrickles) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 }
 
-TEST_F(CurlTransferTest, ATransferBelowTheLowSpeedLimitEndsAsTimedOut) {
+TEST_F(TransferContractTest, ATransferBelowTheLowSpeedLimitEndsAsTimedOut) {
     TestReply reply{200, patternBytes(6000), Misbehaviour::Trickle};
     reply.tricklePiece = 10;
     reply.trickleDelay = 20ms; // about 500 bytes a second: 12 s for the whole body
@@ -112,7 +126,7 @@ TEST_F(CurlTransferTest, ATransferBelowTheLowSpeedLimitEndsAsTimedOut) {
     EXPECT_FALSE(inet.TimedOut());
 }
 
-TEST_F(CurlTransferTest, OpenUrlYieldsWhileItWaitsAndCountsAsExecuting) {
+TEST_F(TransferContractTest, OpenUrlYieldsWhileItWaitsAndCountsAsExecuting) {
     TestReply reply{200, "Pass", Misbehaviour::Trickle};
     reply.tricklePiece = 1;
     reply.trickleDelay = 50ms;
@@ -138,16 +152,17 @@ struct RedirectRow {
     }
 };
 
-class CurlTransferRedirects : public CurlTransferTest,
+class TransferRedirects : public TransferContractTest,
                               public testing::WithParamInterface<RedirectRow> {};
 
-TEST_P(CurlTransferRedirects, FollowsAtMostFive) {
+TEST_P(TransferRedirects, FollowsAtMostFive) {
     const RedirectRow& row = GetParam();
     server.serve("/file", TestReply{200, patternBytes(2000)});
     std::string target = server.url("/file");
     for (int hop = row.hops; hop > 0; --hop) {
         TestReply moved{hop % 2 ? 302 : 301, "moved"};
-        moved.headers["Location"] = target;
+        // Every other hop names its target by path alone, relative to the server.
+        moved.headers["Location"] = hop % 2 ? target : target.substr(target.find('/', 7));
         server.serve("/hop" + std::to_string(hop), moved);
         target = server.url("/hop" + std::to_string(hop));
     }
@@ -165,12 +180,12 @@ TEST_P(CurlTransferRedirects, FollowsAtMostFive) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, CurlTransferRedirects,
+INSTANTIATE_TEST_SUITE_P(Chains, TransferRedirects,
                          testing::Values(RedirectRow{"One", 1, true}, RedirectRow{"Five", 5, true},
                                          RedirectRow{"Six", 6, false}),
                          test::ParamName());
 
-TEST_F(CurlTransferTest, OpenUrlFetchesAServedFileAsItIsNow) {
+TEST_F(TransferContractTest, OpenUrlFetchesAServedFileAsItIsNow) {
     const std::string path = testing::TempDir() + "velmarin-check.dat";
     test::writeBytes(path, "Pass");
     server.serveFile("/check.dat", path);
@@ -182,22 +197,24 @@ TEST_F(CurlTransferTest, OpenUrlFetchesAServedFileAsItIsNow) {
 
 struct NoAnswerRow {
     std::string name;
-    std::string url; // "refused", "silent" or a literal URL
+    std::string url; // "refused", "silent", "cut" or a literal URL
     std::int32_t number;
     friend std::ostream& operator<<(std::ostream& out, const NoAnswerRow& row) {
         return out << row.name;
     }
 };
 
-class CurlTransferNoAnswer : public CurlTransferTest,
+class TransferNoAnswer : public TransferContractTest,
                              public testing::WithParamInterface<NoAnswerRow> {};
 
-TEST_P(CurlTransferNoAnswer, OpenUrlRaisesANumberedError) {
+TEST_P(TransferNoAnswer, OpenUrlRaisesANumberedError) {
     server.serve("/silent", TestReply{200, "", Misbehaviour::NeverAnswer});
+    server.serve("/cut", TestReply{200, "", Misbehaviour::StatusLineOnly});
     inet.setRequestTimeout(300ms);
     const NoAnswerRow& row = GetParam();
     const std::string url = row.url == "refused"  ? TestHttpServer::refusedUrl("/file.bin")
                             : row.url == "silent" ? server.url("/silent")
+                            : row.url == "cut"    ? server.url("/cut")
                                                   : row.url;
     const auto started = std::chrono::steady_clock::now();
     try {
@@ -211,14 +228,15 @@ TEST_P(CurlTransferNoAnswer, OpenUrlRaisesANumberedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, CurlTransferNoAnswer,
+    Rows, TransferNoAnswer,
     testing::Values(NoAnswerRow{"ConnectionRefused", "refused", inet_err::ConnectFailed},
                     NoAnswerRow{"ServerNeverAnswers", "silent", inet_err::TimedOut},
+                    NoAnswerRow{"AnswerEndsInsideItsHeader", "cut", inet_err::TransferFailed},
                     NoAnswerRow{"NotAUrl", "just some words", inet_err::BadUrl},
                     NoAnswerRow{"NotHttp", "ftp://127.0.0.1/file", inet_err::BadUrl}),
     test::ParamName());
 
-TEST_F(CurlTransferTest, ExecuteSendsTheRequestAndExposesTheHeaderBlock) {
+TEST_F(TransferContractTest, ExecuteSendsTheRequestAndExposesTheHeaderBlock) {
     server.serve("/file", TestReply{200, patternBytes(3000)});
     inet.setUserName("staff");
     inet.setPassword("secret");
@@ -239,7 +257,7 @@ TEST_F(CurlTransferTest, ExecuteSendsTheRequestAndExposesTheHeaderBlock) {
     EXPECT_EQ(requests[0].header("Authorization"), "Basic c3RhZmY6c2VjcmV0");
 }
 
-TEST_F(CurlTransferTest, RequestsToOneServerShareOneConnection) {
+TEST_F(TransferContractTest, RequestsToOneServerShareOneConnection) {
     server.serve("/check.dat", TestReply{200, "Pass"});
     server.serve("/file", TestReply{200, patternBytes(5000)});
 
@@ -258,7 +276,7 @@ TEST_F(CurlTransferTest, RequestsToOneServerShareOneConnection) {
         EXPECT_EQ(request.clientPort, requests[0].clientPort) << request.path;
 }
 
-TEST_F(CurlTransferTest, TransfersGivenOneConnectionPoolShareAConnectionToEachServer) {
+TEST_F(TransferContractTest, TransfersGivenOneConnectionPoolShareAConnectionToEachServer) {
     // As an update uses them: the check transfer asks the update server once, then for each
     // component the downloader fetches it from there and the check transfer asks a mirror.
     TestHttpServer main;
@@ -269,9 +287,9 @@ TEST_F(CurlTransferTest, TransfersGivenOneConnectionPoolShareAConnectionToEachSe
         mirror.serve("/check.dat", TestReply{200, "Pass"});
         mirror.serve("/Update.ini", TestReply{200, "manifest"});
     }
-    CurlConnections connections;
-    CurlTransfer checkPass(connections, 5s);
-    CurlTransfer downloader(connections, 5s);
+    Connections connections;
+    Transfer checkPass(connections, 5s);
+    Transfer downloader(connections, 5s);
 
     EXPECT_EQ(checkPass.OpenURL(main.url("/check.dat")), "Pass");
     for (TestHttpServer& mirror : mirrors) {
@@ -299,7 +317,7 @@ TEST_F(CurlTransferTest, TransfersGivenOneConnectionPoolShareAConnectionToEachSe
         onePort(mirror, 2);
 }
 
-TEST_F(CurlTransferTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
+TEST_F(TransferContractTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
     TestReply reply{200, patternBytes(5000), Misbehaviour::Trickle};
     reply.tricklePiece = 100;
     reply.trickleDelay = 1ms;
@@ -309,10 +327,10 @@ TEST_F(CurlTransferTest, ChunksAreFullUntilTheEndEvenWhenTheServerTrickles) {
     EXPECT_EQ(chunkSizes, (std::vector<std::size_t>{1024, 1024, 1024, 1024, 904}));
 }
 
-TEST_F(CurlTransferTest, ABodyMuchLargerThanTheBufferArrivesWhole) {
-    // libcurl reads up to 128 KiB at a time into a 32 KiB buffer: the transfer must pause and
-    // resume again and again without losing or repeating a byte.
-    CurlTransfer small(5s, 32 * 1024);
+TEST_F(TransferContractTest, ABodyMuchLargerThanTheBufferArrivesWhole) {
+    // The adapter reads far more at a time than a 32 KiB buffer holds: the transfer must pause
+    // and resume again and again without losing or repeating a byte.
+    Transfer small(5s, 32 * 1024);
     const std::string body = patternBytes(3 * 1024 * 1024 + 17);
     server.serve("/big", TestReply{200, body});
     small.setURL(server.url("/big"));
@@ -325,7 +343,7 @@ TEST_F(CurlTransferTest, ABodyMuchLargerThanTheBufferArrivesWhole) {
     EXPECT_TRUE(received == body);
 }
 
-TEST_F(CurlTransferTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
+TEST_F(TransferContractTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
     TestReply old(299, "x");
     old.version = "HTTP/1.0";
     server.serve("/old", old);
@@ -333,13 +351,13 @@ TEST_F(CurlTransferTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
     EXPECT_EQ(inet.GetHeader().substr(0, 22), "HTTP/1.1 299 Unknown\r\n");
 }
 
-TEST_F(CurlTransferTest, GetHeaderRaisesWhenNoAnswerCame) {
+TEST_F(TransferContractTest, GetHeaderRaisesWhenNoAnswerCame) {
     executeAndWait(TestHttpServer::refusedUrl("/file.bin"));
     EXPECT_THROW(inet.GetHeader(), NumberedError);
     EXPECT_TRUE(inet.GetChunk(1024).empty());
 }
 
-TEST_F(CurlTransferTest, CancelEndsATransferThatWaitsForTheServer) {
+TEST_F(TransferContractTest, CancelEndsATransferThatWaitsForTheServer) {
     server.serve("/silent", TestReply{200, "", Misbehaviour::NeverAnswer});
     inet.setURL(server.url("/silent"));
     inet.Execute("GET", "", "");
@@ -351,7 +369,7 @@ TEST_F(CurlTransferTest, CancelEndsATransferThatWaitsForTheServer) {
     EXPECT_TRUE(chunk.empty());
 }
 
-TEST_F(CurlTransferTest, ExecuteRaisesAtOnceForABadUrl) {
+TEST_F(TransferContractTest, ExecuteRaisesAtOnceForABadUrl) {
     inet.setURL("no scheme here");
     EXPECT_THROW(inet.Execute("GET", "", ""), NumberedError);
     EXPECT_FALSE(inet.StillExecuting());
