@@ -40,10 +40,12 @@ endfunction()
 # One test executable per *Test.cpp file in the calling folder, each registered with CTest.
 # ENVIRONMENT NAME=value adds one variable to the tests' environment (gtest_discover_tests
 # cannot pass a list through to its properties, so it is one). EXCLUDE names files that this
-# build leaves out (tests of another platform's adapters).
+# build leaves out (tests of another platform's adapters). PROPERTIES adds CTest properties
+# (a fixture the tests need, say).
 function(velmarin_tests)
-  cmake_parse_arguments(ARG "" "ENVIRONMENT" "DEPENDS;EXCLUDE" ${ARGN})
-  set(properties ENVIRONMENT "VELMARIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "DEPENDS;EXCLUDE;PROPERTIES" ${ARGN})
+  set(properties ENVIRONMENT "VELMARIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+                 ${ARG_PROPERTIES})
   if(ARG_ENVIRONMENT)
     string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
     list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")

@@ -172,6 +172,13 @@ Outcome outcomeOf(DWORD code, bool silentForTheTimeout) {
     return {Failure::TransferFailed, describe(code)};
 }
 
+// The failure of the WinINet call that just failed on the job's request.
+Outcome lastFailure(Job& job, const Request& params) {
+    const DWORD code = ::GetLastError();
+    std::lock_guard lock(job.mutex);
+    return outcomeOf(code, Clock::now() - job.lastActivity >= params.timeout * 9 / 10);
+}
+
 std::wstring queryText(HINTERNET request, DWORD info) {
     DWORD size = 0;
     if (::HttpQueryInfoW(request, info, nullptr, &size, nullptr) ||
@@ -249,14 +256,14 @@ Outcome readBody(Job& job, HINTERNET request, const Request& params) {
         // Waits for what the server sends next, rather than for a full buffer.
         DWORD available = 0;
         if (!::InternetQueryDataAvailable(request, &available, 0, 0))
-            return outcomeOf(::GetLastError(), false);
+            return lastFailure(job, params);
         if (available == 0)
             return {};
         DWORD got = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(
             {static_cast<std::size_t>(available), room, piece.size()}));
         if (!::InternetReadFile(request, piece.data(), wanted, &got))
-            return outcomeOf(::GetLastError(), false);
+            return lastFailure(job, params);
         if (got == 0)
             return {};
         std::lock_guard lock(job.mutex);
@@ -298,7 +305,7 @@ Outcome transfer(Job& job, Request params) {
             ::InternetConnectW(static_cast<HINTERNET>(params.session.get()), target.host.c_str(),
                                target.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
         if (!connection)
-            return outcomeOf(::GetLastError(), false);
+            return lastFailure(job, params);
         const DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_RELOAD |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
                             INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI |
@@ -308,7 +315,7 @@ Outcome transfer(Job& job, Request params) {
                                                         target.object.c_str(), L"HTTP/1.1",
                                                         nullptr, nullptr, flags, 0));
         if (!request)
-            return outcomeOf(::GetLastError(), false);
+            return lastFailure(job, params);
         setTimeouts(request.get(), params.timeout);
 
         const bool sent = ::HttpSendRequestW(
@@ -316,11 +323,8 @@ Outcome transfer(Job& job, Request params) {
             static_cast<DWORD>(params.headers.size()),
             params.data.empty() ? nullptr : params.data.data(),
             static_cast<DWORD>(params.data.size()));
-        if (!sent) {
-            const DWORD code = ::GetLastError();
-            std::lock_guard lock(job.mutex);
-            return outcomeOf(code, Clock::now() - job.lastActivity >= params.timeout * 9 / 10);
-        }
+        if (!sent)
+            return lastFailure(job, params);
 
         DWORD status = 0;
         DWORD size = sizeof status;

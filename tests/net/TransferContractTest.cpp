@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 #include "net/WinInetTransfer.h"
+
+#include <windows.h>
+#include <wincrypt.h>
 #else
 #include "net/CurlTransfer.h"
 #endif
@@ -35,13 +38,59 @@ using test::patternBytes;
 using test::TestHttpServer;
 using test::TestReply;
 
+// The run's test certificate, trusted by the transfer while this lives.
+class TrustedCertificate {
+public:
+#ifdef _WIN32
+    // WinINet trusts the user's root store: the certificate goes in for the test and out again
+    // (under Wine the store is the run's own prefix). The store is closed after each change,
+    // which is when Wine writes it where the certificate checks read it.
+    TrustedCertificate(Transfer&, const std::string& folder)
+        : m_der(test::readBytes(folder + "/cert.der")) {
+        change([this](HCERTSTORE store) {
+            ::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, bytes(), size(),
+                                               CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        });
+    }
+    ~TrustedCertificate() {
+        change([this](HCERTSTORE store) {
+            if (PCCERT_CONTEXT mine = ::CertCreateCertificateContext(X509_ASN_ENCODING, bytes(),
+                                                                     size())) {
+                if (PCCERT_CONTEXT found = ::CertFindCertificateInStore(
+                        store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, mine, nullptr))
+                    ::CertDeleteCertificateFromStore(found);
+                ::CertFreeCertificateContext(mine);
+            }
+        });
+    }
+    TrustedCertificate(const TrustedCertificate&) = delete;
+    TrustedCertificate& operator=(const TrustedCertificate&) = delete;
+
+private:
+    std::string m_der;
+    const BYTE* bytes() const { return reinterpret_cast<const BYTE*>(m_der.data()); }
+    DWORD size() const { return static_cast<DWORD>(m_der.size()); }
+    template <class Change> static void change(Change&& apply) {
+        if (HCERTSTORE store = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                                               CERT_SYSTEM_STORE_CURRENT_USER, L"Root")) {
+            apply(store);
+            ::CertCloseStore(store, 0);
+        }
+    }
+#else
+    TrustedCertificate(Transfer& inet, const std::string& folder) {
+        inet.setCertificateAuthorities(folder + "/cert.pem");
+    }
+#endif
+};
+
 class TransferContractTest : public testing::Test {
 protected:
     void SetUp() override {
 #ifndef _WIN32
         // Loopback requests must not wander to a proxy of the environment.
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
 #endif
     }
 
@@ -349,6 +398,35 @@ TEST_F(TransferContractTest, StatusLineReadsHttp11WhateverTheServerSpeaks) {
     server.serve("/old", old);
     executeAndWait(server.url("/old"));
     EXPECT_EQ(inet.GetHeader().substr(0, 22), "HTTP/1.1 299 Unknown\r\n");
+}
+
+// The run's HTTPS server (tests/net/tls-server.py, which CTest starts beside the test
+// programs, so that it serves the tests under Wine too): its folder holds the port and a
+// certificate for "localhost" that no system store knows.
+TEST_F(TransferContractTest, HttpsWithATrustedCertificateOnly) {
+    const char* folder = std::getenv("VELMARIN_TLS_SERVER");
+    if (!folder)
+        GTEST_SKIP() << "no HTTPS server for this run (CTest starts one)";
+    const std::string port = test::readBytes(std::string(folder) + "/port");
+    const std::string origin = "https://localhost:" + port;
+    // Trusted before the first request: Wine reads the root store once, for the first
+    // certificate it checks. (An unknown authority is refused in NginxInteropTest.)
+    const TrustedCertificate trusted(inet, folder);
+    try {
+        inet.OpenURL("https://127.0.0.1:" + port + "/file");
+        ADD_FAILURE() << "a certificate for localhost was accepted for 127.0.0.1";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), inet_err::TransferFailed) << error.what();
+    }
+    EXPECT_EQ(inet.OpenURL(origin + "/file"), "Pass over TLS");
+    EXPECT_EQ(inet.ResponseCode(), 200);
+    // http may lead to https, https never back to http.
+    TestReply up{302, "moved"};
+    up.headers["Location"] = origin + "/file";
+    server.serve("/up", up);
+    EXPECT_EQ(inet.OpenURL(server.url("/up")), "Pass over TLS");
+    server.serve("/plain", TestReply{200, "plain"});
+    EXPECT_THROW(inet.OpenURL(origin + "/redirect?to=" + server.url("/plain")), NumberedError);
 }
 
 TEST_F(TransferContractTest, GetHeaderRaisesWhenNoAnswerCame) {
