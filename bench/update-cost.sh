@@ -297,7 +297,8 @@ check_extra=$(awk "BEGIN{printf \"%.0f\", (${check_time[1000]} - ${check_time[11
 echo
 echo "== Results (best of each)"
 for n in 1000 2000; do
-  target=$([ "$n" -eq 1000 ] && echo " (target <= 2)")
+  target=
+  if [ "$n" -eq 1000 ]; then target=" (target <= 2)"; fi
   above=$(awk "BEGIN{printf \"%.3f\", ${update_time[$n]} - ${check_time[11]}}")
   printf '  first update, %5d components:  %7.3f s, curl %6.3f s, ratio %s%s\n' "$n" \
     "${update_time[$n]}" "${curl_time[$n]}" "$(ratio "${update_time[$n]}" "${curl_time[$n]}")" "$target"
