@@ -1,5 +1,6 @@
 #include "platform/posix/PosixFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -65,14 +66,15 @@ bool readBlocks(const std::string& path, std::size_t blockSize,
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    std::string block(blockSize, '\0');
+    char block[65536];
+    blockSize = std::min(blockSize, sizeof block);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), block.data(), block.size());
+        const ssize_t n = ::read(fd.get(), block, blockSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        if (n == 0 || !take(std::string_view(block.data(), static_cast<std::size_t>(n))))
+        if (n == 0 || !take(std::string_view(block, static_cast<std::size_t>(n))))
             return true;
     }
 }
