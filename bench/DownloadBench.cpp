@@ -6,6 +6,7 @@
 
 #include "net/CurlTransfer.h"
 #include "net/FileDownloader.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <chrono>
 #include <cstdio>
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     }
 
     UnlimitedDisk disk;
-    velmarin::FileDownloader downloader(std::make_unique<velmarin::CurlTransfer>(), disk);
+    velmarin::PosixFileSystem files;
+    velmarin::FileDownloader downloader(std::make_unique<velmarin::CurlTransfer>(), disk, files);
     downloader.setYield(yield);
     std::string errors;
     downloader.events.DownloadErrors = [&](const std::string& message) {

@@ -3,6 +3,7 @@
 // 0.9); the peak memory it adds is shown for two sizes to prove it does not grow with them.
 
 #include "codec/Decompression.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +88,8 @@ void resetPeak() {
 long peakGrowthKiB(const fs::path& source, const fs::path& target) {
     resetPeak();
     const long before = peakKiB();
-    ExpandFile(source.string(), target.string());
+    velmarin::PosixFileSystem files;
+    ExpandFile(source.string(), target.string(), files);
     return peakKiB() - before;
 }
 
@@ -129,6 +131,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    velmarin::PosixFileSystem files;
     const fs::path folder =
         fs::temp_directory_path() / ("velmarin-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(folder);
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
                                  [&](benchmark::State& state) {
                                      for (auto _ : state) {
                                          removeUntimed(state, target);
-                                         ExpandFile(large.string(), target.string());
+                                         ExpandFile(large.string(), target.string(), files);
                                      }
                                  })
         ->Repetitions(7)

@@ -8,6 +8,7 @@
 #include "codec/Num.h"
 #include "net/CurlTransfer.h"
 #include "net/FileDownloader.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHttpServer.h"
 #include "support/TestNginx.h"
@@ -76,7 +77,8 @@ std::optional<Timing> download(const std::string& url, const std::string& path,
     std::filesystem::remove(path);
     ::sync(); // neither run pays for the other's write-back
     UnlimitedDisk disk;
-    FileDownloader downloader(std::make_unique<CurlTransfer>(), disk);
+    PosixFileSystem files;
+    FileDownloader downloader(std::make_unique<CurlTransfer>(), disk, files);
     downloader.setYield(std::move(yield));
     downloader.events.DownloadProgress = std::move(progress);
     std::string errors;

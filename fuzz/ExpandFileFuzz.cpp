@@ -1,6 +1,7 @@
 #include "FuzzFolder.h"
 #include "codec/Decompression.h"
 #include "codec/NumberedError.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = compressedFile(data, size);
     std::ofstream(source, std::ios::binary | std::ios::trunc) << file;
     try {
-        velmarin::ExpandFile(source, target);
+        velmarin::PosixFileSystem files;
+        velmarin::ExpandFile(source, target, files);
         // Success never writes more than the length field grants.
         std::int32_t length = 0;
         std::memcpy(&length, file.data(), sizeof length); // success implies a whole header

@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
     NativePause pause;
     NativeProgramStarter starter;
     NativeClock clock;
+    NativeFileSystem files;
     ExePatcher patcher({[](const std::string& executablePath) {
                             return std::make_unique<NativeInstanceLock>(executablePath);
                         },
-                        pause, starter, clock},
+                        pause, starter, clock, files},
                        process.installPath(),
                        launcherRestartParameters(std::getenv(kUnattendedVariable)));
     patcher.setHealthWait(healthWaitFromEnvironment(std::getenv(kHealthWaitVariable)));

@@ -12,7 +12,8 @@ namespace velmarin {
 LauncherWiring::LauncherWiring(Program program, std::function<void()> yield)
     : m_program(program),
       m_fdDownloadPatches(
-          std::make_unique<NativeTransfer>(m_connections, inet_timeout::Downloader), m_disk),
+          std::make_unique<NativeTransfer>(m_connections, inet_timeout::Downloader), m_disk,
+          m_files),
       // Seeded from the clock: the mirror choice only spreads the load.
       m_randomSource(static_cast<std::mt19937::result_type>(
           std::chrono::system_clock::now().time_since_epoch().count())),

@@ -1,5 +1,6 @@
 #include "codec/Decompression.h"
 
+#include "codec/ErrnoNumbers.h"
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
 
@@ -8,11 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
 
 #include <zlib.h>
 
@@ -55,43 +54,16 @@ private:
     z_stream m_stream{};
 };
 
-// Removes the half-written file unless the expansion was committed.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!m_committed) {
-            std::error_code ignored;
-            std::filesystem::remove(m_path, ignored);
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+NumberedError fileError(int errorNumber) {
+    return NumberedError::runtime(errnoErrorNumber(errorNumber, true), kExpandFile);
+}
 
-    const std::string& path() const { return m_path; }
-    void commit() { m_committed = true; }
-
-private:
-    std::string m_path;
-    bool m_committed = false;
-};
-
-NumberedError fileError(int errorNumber, bool missingFolder) {
-    switch (errorNumber) {
-    case ENOENT:
-    case ENOTDIR:
-        return NumberedError::runtime(missingFolder ? err::PathNotFound : err::FileNotFound,
-                                      kExpandFile);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return NumberedError::runtime(err::PermissionDenied, kExpandFile);
-    case ENOSPC:
-        return NumberedError::runtime(err::DiskFull, kExpandFile);
-    case EIO:
-        return NumberedError::runtime(err::DeviceIoError, kExpandFile);
-    default:
-        return NumberedError::runtime(err::PathFileAccessError, kExpandFile);
+// Runs a step of the target's writer; its failures are ExpandFile's.
+template <class Step> auto asExpandFile(Step step) {
+    try {
+        return step();
+    } catch (const NumberedError& error) {
+        throw NumberedError(error.number(), kExpandFile, error.description());
     }
 }
 
@@ -112,10 +84,10 @@ std::uint64_t ExpandCapacity(std::int32_t expandedLength) {
     return static_cast<std::uint64_t>(std::nearbyint(n * 0.01 + n + 12));
 }
 
-void ExpandFile(const std::string& sourcePath, const std::string& targetPath) {
+void ExpandFile(const std::string& sourcePath, const std::string& targetPath, FileStager& files) {
     File source(std::fopen(sourcePath.c_str(), "rb"));
     if (!source)
-        throw fileError(errno, false);
+        throw fileError(errno);
 
     std::array<unsigned char, 4> header{};
     if (std::fread(header.data(), 1, header.size(), source.get()) != header.size())
@@ -126,10 +98,8 @@ void ExpandFile(const std::string& sourcePath, const std::string& targetPath) {
     const std::uint64_t capacity = ExpandCapacity(expandedLength);
 
     Inflater inflater;
-    TemporaryFile temporary(targetPath + ".expanding");
-    File target(std::fopen(temporary.path().c_str(), "wb"));
-    if (!target)
-        throw fileError(errno, true);
+    const std::unique_ptr<StagedFile> target =
+        asExpandFile([&] { return files.stageFile(targetPath); });
 
     const auto input = std::make_unique_for_overwrite<std::array<unsigned char, kInputChunk>>();
     const auto output = std::make_unique_for_overwrite<std::array<unsigned char, kOutputChunk>>();
@@ -157,18 +127,16 @@ void ExpandFile(const std::string& sourcePath, const std::string& targetPath) {
         if (written + produced > capacity)
             throw NumberedError::app(5, kExpandFile,
                                      "Insufficient space in output buffer to uncompress file");
-        if (std::fwrite(output->data(), 1, produced, target.get()) != produced)
-            throw fileError(errno, true);
+        asExpandFile([&] {
+            target->write(reinterpret_cast<const char*>(output->data()), produced);
+            return 0;
+        });
         written += produced;
     }
-    if (std::fclose(target.release()) != 0)
-        throw fileError(errno, true);
-
-    std::error_code renameError;
-    std::filesystem::rename(temporary.path(), targetPath, renameError);
-    if (renameError)
-        throw fileError(renameError.value(), true);
-    temporary.commit();
+    asExpandFile([&] {
+        target->commit();
+        return 0;
+    });
 }
 
 std::string UncompressString(const std::string& compressed) {

@@ -1,5 +1,6 @@
 #include "codec/IniClass.h"
 
+#include "codec/ErrnoNumbers.h"
 #include "codec/NumberedError.h"
 
 #include <algorithm>
@@ -27,10 +28,8 @@ NumberedError fileError(const std::string& filename, const char* source, int ope
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         return NumberedError::runtime(err::PathNotFound, source);
     }
-    if (openErrno == EACCES || openErrno == EPERM) {
-        return NumberedError::runtime(err::PermissionDenied, source);
-    }
-    return NumberedError::runtime(err::PathFileAccessError, source);
+    return NumberedError::runtime(
+        openErrno != 0 ? errnoErrorNumber(openErrno, true) : err::PathFileAccessError, source);
 }
 
 } // namespace
@@ -241,30 +240,18 @@ std::string IniClass::OutputINI() const {
     return text;
 }
 
-void IniClass::SaveINI(const std::string& Filename) const {
+void IniClass::SaveINI(const std::string& Filename, FileStager& files) const {
     std::error_code ec;
     if (Filename.empty() || fs::is_directory(Filename, ec)) {
         throw fileError(Filename, "SaveINI");
     }
     const std::string text = OutputINI();
-    const std::string temporary = Filename + ".saving";
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw fileError(Filename, "SaveINI", errno);
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            throw NumberedError::runtime(err::DeviceIoError, "SaveINI");
-        }
-    }
-    fs::rename(temporary, Filename, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        throw NumberedError::runtime(err::PathFileAccessError, "SaveINI");
+    try {
+        const std::unique_ptr<StagedFile> file = files.stageFile(Filename);
+        file->write(text);
+        file->commit();
+    } catch (const NumberedError& error) {
+        throw NumberedError(error.number(), "SaveINI", error.description());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codec/OrderedTable.h"
+#include "codec/StagedFile.h"
 
 #include <cstdint>
 #include <string>
@@ -54,9 +55,9 @@ public:
 
     // Sections as "[name]", keys as "name=value", lines joined by CR LF, no final line end.
     std::string OutputINI() const;
-    // Writes OutputINI to the file through a temporary file in the same folder, so a failed
-    // write leaves the old file whole. Raises NumberedError (52, 76, 70, 75, 57) on failure.
-    void SaveINI(const std::string& Filename) const;
+    // Writes OutputINI to the file through `files`' staged file, so a failed write leaves the
+    // old file whole. Raises NumberedError (52, 76, 70, 61, 75, 57) on failure.
+    void SaveINI(const std::string& Filename, FileStager& files) const;
 
     bool CaseSensitive() const { return m_caseSensitive; }
     void CaseSensitive(bool NewMode) { m_caseSensitive = NewMode; }

@@ -3,7 +3,6 @@
 #include "codec/Num.h"
 #include "codec/NumberedError.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,84 +19,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kChunkSize = 1024;
 // Range requests after a cut mid-body, before the reset is reported.
 constexpr int kMostResumes = 3;
-// Chunks are small; the file is written in large blocks underneath them.
-constexpr std::size_t kFileBufferSize = 256 * 1024;
 constexpr const char* kSource = "DownloadFile";
-
-std::int32_t numberForOpenError(const std::error_code& error) {
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
-        return err::PathNotFound;
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-        error == std::errc::read_only_file_system)
-        return err::PermissionDenied;
-    if (error == std::errc::no_space_on_device)
-        return err::DiskFull;
-    return err::PathFileAccessError;
-}
-
-std::int32_t numberForWriteError(int errorNumber) {
-    return errorNumber == ENOSPC ? err::DiskFull : err::DeviceIoError;
-}
 
 } // namespace
 
-// The open local file of one download, closed on every way out.
-class ChunkFile {
-public:
-    explicit ChunkFile(std::vector<char>& buffer) : m_buffer(buffer) {}
-    ChunkFile(const ChunkFile&) = delete;
-    ChunkFile& operator=(const ChunkFile&) = delete;
-    ~ChunkFile() {
-        if (m_file)
-            std::fclose(m_file);
-    }
-
-    void open(const std::string& path) {
-        m_path = path;
-        m_file = std::fopen(path.c_str(), "wb");
-        if (!m_file)
-            throw NumberedError::runtime(
-                numberForOpenError(std::error_code(errno, std::generic_category())), kSource);
-        if (m_buffer.size() != kFileBufferSize)
-            m_buffer.resize(kFileBufferSize);
-        std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
-    }
-
-    void write(const std::string& bytes) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-            throw NumberedError::runtime(numberForWriteError(errno), kSource);
-    }
-
-    // Empties the file to write it again from its first byte.
-    void restart() {
-        close();
-        open(m_path);
-    }
-
-    // Buffered bytes reach the disk here, so a full disk may first show now.
-    void close() {
-        std::FILE* file = m_file;
-        m_file = nullptr;
-        if (file && std::fclose(file) != 0)
-            throw NumberedError::runtime(numberForWriteError(errno), kSource);
-    }
-
-private:
-    std::string m_path;
-    std::FILE* m_file = nullptr;
-    std::vector<char>& m_buffer;
-};
-
 namespace {
-
-void createFolderOf(const std::string& localPath) {
-    const fs::path folder = fs::path(localPath).parent_path();
-    std::error_code error;
-    if (folder.empty() || fs::is_directory(folder, error))
-        return;
-    if (!fs::create_directory(folder, error) && error)
-        throw NumberedError::runtime(numberForOpenError(error), kSource);
-}
 
 // The folder whose volume the free-space query asks about, or nothing for paths that are not
 // local and absolute (network paths, relative paths).
@@ -128,15 +54,11 @@ bool rangeContinues(const std::string& contentRange, std::int64_t received,
            static_cast<std::int64_t>(last) < announced;
 }
 
-bool fileExists(const std::string& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 } // namespace
 
-FileDownloader::FileDownloader(std::unique_ptr<InternetTransfer> inet, const DiskSpace& diskSpace)
-    : m_inet(std::move(inet)), m_diskSpace(diskSpace) {
+FileDownloader::FileDownloader(std::unique_ptr<InternetTransfer> inet, const DiskSpace& diskSpace,
+                               FileSystem& files)
+    : m_inet(std::move(inet)), m_diskSpace(diskSpace), m_files(files) {
     m_chunk.reserve(kChunkSize);
     m_inet->setYield([this] { yield(); });
 }
@@ -267,16 +189,27 @@ bool FileDownloader::enoughFreeSpace(const std::string& localPath, std::int64_t 
     return false;
 }
 
+void FileDownloader::createFolderOf(const std::string& localPath) {
+    const std::size_t cut = localPath.find_last_of(std::string(1, m_files.separator()) + "/");
+    if (cut == std::string::npos || cut == 0)
+        return;
+    const std::string folder = localPath.substr(0, cut);
+    if (!m_files.folderExists(folder))
+        m_files.createFolder(folder);
+}
+
 void FileDownloader::writeBody(const std::string& localPath, Download& download) {
     yield();
     download.received = 0;
-    ChunkFile file(m_fileBuffer);
     try {
         createFolderOf(localPath);
-        file.open(localPath);
+        // The file appears under its name only once the whole body is in; until then it is a
+        // temporary beside it, which goes on every other way out.
+        std::unique_ptr<StagedFile> file = m_files.stageFile(localPath);
+        download.fileStarted = true;
         m_readingBody = true;
         for (int resumes = 0;; ++resumes) {
-            readChunks(file, download);
+            readChunks(*file, download);
             // A server that is merely slow has had its time; only a cut is resumed.
             if (m_cancel || download.received >= download.announced || resumes == kMostResumes ||
                 m_inet->TimedOut())
@@ -285,12 +218,14 @@ void FileDownloader::writeBody(const std::string& localPath, Download& download)
             if (resume == Resume::Refused)
                 break;
             if (resume == Resume::FromTheStart) {
-                file.restart();
+                file.reset();
+                file = m_files.stageFile(localPath);
                 download.received = 0;
             }
         }
         m_readingBody = false;
-        file.close();
+        if (!m_cancel && download.received == download.announced)
+            file->commit();
     } catch (const NumberedError& error) {
         m_readingBody = false;
         raiseError("Cannot write file to disk.\r\rError " + std::to_string(error.number()) + ": " +
@@ -299,7 +234,7 @@ void FileDownloader::writeBody(const std::string& localPath, Download& download)
     }
 }
 
-void FileDownloader::readChunks(ChunkFile& file, Download& download) {
+void FileDownloader::readChunks(StagedFile& file, Download& download) {
     do {
         m_inet->GetChunk(kChunkSize, m_chunk);
         const auto length = static_cast<std::int64_t>(m_chunk.size());
@@ -364,14 +299,18 @@ bool FileDownloader::endStep(const std::string& localPath, const Download& downl
             events.DowloadComplete();
         return true;
     }
-    const bool exists = fileExists(localPath);
+    // A body that was being written counts as the local file, though only its temporary
+    // existed and is gone by now.
+    const bool exists = download.fileStarted || m_files.fileExists(localPath);
     if (!exists)
         m_cancel = true;
     else if (!m_cancel)
         raiseError("The connection with the server was reset.");
-    if (exists) {
-        std::error_code ignored;
-        fs::remove(localPath, ignored);
+    try {
+        if (m_files.fileExists(localPath))
+            m_files.deleteFile(localPath);
+    } catch (const NumberedError&) {
+        // The download has failed either way; what is left is emptied at the next start.
     }
     return false;
 }

@@ -2,16 +2,14 @@
 
 #include "net/InternetTransfer.h"
 #include "platform/DiskSpace.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace velmarin {
-
-class ChunkFile;
 
 // What FileDownloader tells its host; any of them may be left empty.
 struct FileDownloaderEvents {
@@ -27,7 +25,9 @@ struct FileDownloaderEvents {
 // most three times). One download at a time per instance.
 class FileDownloader {
 public:
-    FileDownloader(std::unique_ptr<InternetTransfer> inet, const DiskSpace& diskSpace);
+    // The local file is written through `files`' staged file: it appears whole or not at all.
+    FileDownloader(std::unique_ptr<InternetTransfer> inet, const DiskSpace& diskSpace,
+                   FileSystem& files);
     FileDownloader(const FileDownloader&) = delete;
     FileDownloader& operator=(const FileDownloader&) = delete;
 
@@ -47,17 +47,17 @@ private:
     struct Download {
         std::int64_t received = 0;
         std::int64_t announced = 0;
+        // The body began to be written (the end step's "local file exists").
+        bool fileStarted = false;
     };
 
     std::unique_ptr<InternetTransfer> m_inet;
     const DiskSpace& m_diskSpace;
+    FileSystem& m_files;
     std::function<void()> m_yield;
     bool m_cancel = false;
     bool m_readingBody = false;
     std::string m_chunk;
-    // The local file's write buffer, made once: a fresh one for every download would be
-    // allocated and cleared for every component of an update.
-    std::vector<char> m_fileBuffer;
     std::string m_progressText;
     std::int64_t m_progressValue = -1;
 
@@ -69,8 +69,9 @@ private:
     bool enoughFreeSpace(const std::string& localPath, std::int64_t announced);
     enum class Resume { Continues, FromTheStart, Refused };
 
+    void createFolderOf(const std::string& localPath);
     void writeBody(const std::string& localPath, Download& download);
-    void readChunks(ChunkFile& file, Download& download);
+    void readChunks(StagedFile& file, Download& download);
     // After a cut mid-body: asks for the rest with a Range request.
     Resume askForTheRest(const Download& download);
     void reportProgress(const Download& download);

@@ -1,5 +1,6 @@
 #include "patcher/ExePatcher.h"
 
+#include "codec/NumberedError.h"
 #include "platform/HealthMark.h"
 
 #include <algorithm>
@@ -27,16 +28,6 @@ std::string nameProblem(const std::string& name) {
         return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
     });
     return plain ? std::string() : "\"" + name + "\" is not a plain file name";
-}
-
-// The model's bits with execute added wherever it may be read.
-fs::perms executable(fs::perms model) {
-    fs::perms bits = model | fs::perms::owner_read | fs::perms::owner_exec;
-    if ((model & fs::perms::group_read) != fs::perms::none)
-        bits |= fs::perms::group_exec;
-    if ((model & fs::perms::others_read) != fs::perms::none)
-        bits |= fs::perms::others_exec;
-    return bits;
 }
 
 std::string durationText(int milliseconds) {
@@ -92,42 +83,51 @@ int ExePatcher::fail(const std::string& reason) {
 }
 
 std::string ExePatcher::replace(const std::string& source, const std::string& target) const {
-    // A temporary in the install folder, so the final step is one rename on one volume and
-    // the old launcher stays whole until the new one is complete.
-    const std::string temporary = target + ".patching";
-    std::error_code ec;
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
-    if (!ec) {
-        // The download arrives without execute bits; the old launcher's bits are the model.
-        const fs::perms old = fs::status(target, ec).permissions();
-        ec.clear();
-        fs::permissions(temporary, executable(old == fs::perms::unknown ? fs::perms(0755) : old),
-                        ec);
+    // Staged in the install folder, so the final step is one rename on one volume and the old
+    // launcher stays whole until the new one is complete.
+    std::string problem;
+    try {
+        const std::unique_ptr<StagedFile> staged = m_ports.files.stageFile(target);
+        m_ports.files.copyInto(source, *staged);
+        problem = retried([&] { staged->commit(); });
+    } catch (const NumberedError& error) {
+        problem = error.description();
     }
-    std::string problem = ec ? ec.message() : renameRetried(temporary, target);
-    if (!problem.empty()) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    if (!problem.empty())
         return "cannot put " + source + " in place of " + target + ": " + problem;
+    // It took the old launcher's bits; execute comes with every read bit, as it did before.
+    try {
+        m_ports.files.makeExecutable(target);
+    } catch (const NumberedError& error) {
+        log("Execute permission not added (" + error.description() + ")");
     }
     return {};
 }
 
-std::string ExePatcher::renameRetried(const std::string& from, const std::string& to) const {
-    std::error_code ec;
+std::string ExePatcher::retried(const std::function<void()>& rename) const {
     for (int attempt = 1;; ++attempt) {
+        try {
+            rename();
+            return {};
+        } catch (const NumberedError& error) {
+            if (attempt == kRenameAttempts)
+                return error.description();
+            log("Rename failed (" + error.description() + "), trying again");
+        }
+        m_ports.pause.pause(kWaitStepMs);
+    }
+}
+
+std::string ExePatcher::renameRetried(const std::string& from, const std::string& to) const {
+    return retried([&] {
+        std::error_code ec;
         if (m_ports.rename)
             m_ports.rename(from, to, ec);
         else
             fs::rename(from, to, ec);
-        if (!ec)
-            return {};
-        if (attempt == kRenameAttempts)
-            return ec.message();
-        log("Rename failed (" + ec.message() + "), trying again");
-        ec.clear();
-        m_ports.pause.pause(kWaitStepMs);
-    }
+        if (ec)
+            throw NumberedError(err::PathFileAccessError, "rename", ec.message());
+    });
 }
 
 std::string ExePatcher::healthCheck(const std::string& target) {

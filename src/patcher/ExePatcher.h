@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/Pause.h"
 #include "platform/ProgramStarter.h"
@@ -33,7 +34,10 @@ struct ExePatcherPorts {
     Pause& pause;
     ProgramStarter& starter;
     const Clock& clock;
-    // The final rename; std::filesystem::rename unless a test puts a failing one here.
+    // The new launcher is written through its staged file.
+    FileSystem& files;
+    // The rename that puts the previous launcher back; std::filesystem::rename unless a test
+    // puts a failing one here.
     std::function<void(const std::string& from, const std::string& to, std::error_code&)> rename =
         {};
 };
@@ -68,6 +72,8 @@ private:
     void log(const std::string& message) const;
     // Copies `source` beside `target` and renames it over `target`; "" or what went wrong.
     std::string replace(const std::string& source, const std::string& target) const;
+    // Runs `rename` (which raises NumberedError), retried briefly; "" or what went wrong.
+    std::string retried(const std::function<void()>& rename) const;
     // One rename, retried briefly; "" or what went wrong.
     std::string renameRetried(const std::string& from, const std::string& to) const;
     // Starts the new launcher and waits for its mark; "" when it came, else why not.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codec/StagedFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +11,9 @@ namespace velmarin {
 // The file operations of the launcher's logic. Paths are built with the platform's separator
 // (`separator()`). Failures raise NumberedError with the classic runtime numbers: 53 file
 // not found, 70 permission denied (also: file in use), 75 path/file access error, 76 path
-// not found. Tests inject failures through a fake or a wrapper of the real adapter.
-class FileSystem {
+// not found, 61 disk full, through the platform's one error table. Tests inject failures
+// through a fake or a wrapper of the real adapter.
+class FileSystem : public FileStager {
 public:
     virtual ~FileSystem() = default;
 
@@ -37,9 +40,15 @@ public:
 
     // The whole file as bytes.
     virtual std::string readFile(const std::string& path) const = 0;
+    // Every file the launcher replaces or installs is written through stageFile() (from
+    // FileStager): beside the target, put in place by one rename on commit, deleted otherwise.
+
     // Creates or truncates the file and writes the bytes.
     virtual void writeFile(const std::string& path, const std::string& bytes) = 0;
-    virtual void copyFile(const std::string& source, const std::string& target) = 0;
+    // Streams the file's bytes into a staged file.
+    virtual void copyInto(const std::string& source, StagedFile& target) const = 0;
+    // Copies through a staged file: the target is replaced whole or not at all.
+    void copyFile(const std::string& source, const std::string& target);
     // Puts `source` in `target`'s place in one step, replacing it (read-only targets too).
     virtual void replaceFile(const std::string& source, const std::string& target) = 0;
     // Lets a downloaded program be started: execute permission wherever it may be read.

@@ -71,24 +71,16 @@ std::string chooseMirror(UpdateContext& ctx) {
     return {};
 }
 
-// Puts the new file in place with one rename, so the target is never missing or half
-// written: on any failure the old file stays as it was and the staging copy goes.
+// Puts the new file in place through a staged file, so the target is never missing or half
+// written: on any failure the old file stays as it was and the staged copy goes.
 void installByCopy(UpdateContext& ctx, const std::string& source, const std::string& target,
                    const std::string& originalTarget) {
-    const std::string staging = target + ".velmarin-new";
-    try {
-        ctx.files.copyFile(source, staging);
+    {
+        const std::unique_ptr<StagedFile> staged = ctx.files.stageFile(target);
+        ctx.files.copyInto(source, *staged);
         if (ctx.journal)
             ctx.journal->keep(target);
-        ctx.files.replaceFile(staging, target);
-    } catch (...) {
-        try {
-            if (ctx.files.fileExists(staging))
-                ctx.files.deleteFile(staging);
-        } catch (const NumberedError&) {
-            // Nothing more can be done; the first error is the one to report.
-        }
-        throw;
+        staged->commit();
     }
     // The file under the manifest's own name was always removed when the client is kept
     // under another name.
@@ -185,7 +177,7 @@ void PatchItem(UpdateContext& ctx, std::string& name, const std::string& targetP
     const std::string download = TempDataPath(ctx.texts, base);
     if (compressed) {
         try {
-            ExpandFile(TempDataPath(ctx.texts, name), download);
+            ExpandFile(TempDataPath(ctx.texts, name), download, ctx.files);
         } catch (const NumberedError& error) {
             // A download that does not expand is one failed component, not the end of the check.
             state.noteOutcome(exit_status::ComponentsLeft);

@@ -2,6 +2,7 @@
 
 #include "codec/CodecTestFiles.h"
 #include "codec/NumberedError.h"
+#include "support/FailingWrites.h"
 #include "support/ParamName.h"
 
 #include <cstdint>
@@ -41,25 +42,26 @@ protected:
     // Expands `compressed` into "target" and returns the error, if any.
     void expand(const std::string& compressed) {
         writeBytes(source, compressed);
-        ExpandFile(source, target);
+        ExpandFile(source, target, files);
     }
     NumberedError expandFails(const std::string& compressed) {
         writeBytes(source, compressed);
-        return caught([&] { ExpandFile(source, target); });
+        return caught([&] { ExpandFile(source, target, files); });
     }
     // Nothing but the source is left in the folder.
     void expectNoOutput() const {
         EXPECT_FALSE(std::filesystem::exists(target));
-        int files = 0;
+        int entries = 0;
         for ([[maybe_unused]] const auto& entry :
              std::filesystem::directory_iterator(folder.path()))
-            ++files;
-        EXPECT_EQ(files, 1) << "a partial file was left behind";
+            ++entries;
+        EXPECT_EQ(entries, 1) << "a partial file was left behind";
     }
 
     test::ScratchFolder folder;
     std::string source = folder / "Help.chm.comp";
     std::string target = folder / "Help.chm";
+    test::FailingWritesFileSystem<> files;
 };
 
 TEST_F(ExpandFileTest, TargetIsAsLongAsTheExpansionAndTrailingBytesAreIgnored) {
@@ -198,15 +200,37 @@ TEST_F(ExpandFileTest, FailureKeepsAnExistingTarget) {
 }
 
 TEST_F(ExpandFileTest, MissingSourceIsFileNotFound) {
-    const NumberedError error = caught([&] { ExpandFile(source, target); });
+    const NumberedError error = caught([&] { ExpandFile(source, target, files); });
     EXPECT_EQ(error.number(), err::FileNotFound);
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(ExpandFileTest, MissingTargetFolderIsPathNotFound) {
     writeBytes(source, compressedFile(3, "abc"));
-    const NumberedError error = caught([&] { ExpandFile(source, folder / "absent/Help.chm"); });
+    const NumberedError error =
+        caught([&] { ExpandFile(source, folder / "absent/Help.chm", files); });
     EXPECT_EQ(error.number(), err::PathNotFound);
+}
+
+// A disk that fills up in the middle of the expansion, or right at its last byte: the platform's
+// number for a full disk, the old target whole, no temporary left.
+TEST_F(ExpandFileTest, FullDiskKeepsTheOldTargetAndLeavesNoTemporary) {
+    const std::string text = noise(3 * 1024 * 1024);
+    for (const std::size_t limit :
+         {std::size_t{0}, std::size_t{1024 * 1024 + 7}, text.size() - 1}) {
+        writeBytes(target, "old");
+        files.failAfter = limit;
+        files.fails = [&](const std::string& path) {
+            return path == target;
+        };
+        const NumberedError error = expandFails(compressedFile(3 * 1024 * 1024, text));
+        EXPECT_EQ(error.number(), err::DiskFull) << limit;
+        EXPECT_EQ(test::diskFullNumber(), err::DiskFull);
+        EXPECT_EQ(error.source(), "ExpandFile");
+        EXPECT_EQ(readBytes(target), "old");
+        std::filesystem::remove(target);
+        expectNoOutput();
+    }
 }
 
 // --- UncompressString ---

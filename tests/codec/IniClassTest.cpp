@@ -1,6 +1,7 @@
 #include "codec/IniClass.h"
 
 #include "codec/NumberedError.h"
+#include "support/FailingWrites.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 
@@ -399,6 +400,7 @@ protected:
     std::string path(const std::string& name) const { return m_dir.path(name); }
 
     test::ScratchFolder m_dir;
+    test::FailingWritesFileSystem<> m_files;
 };
 
 TEST_F(IniFileTest, SaveWritesRenderedBytesAndOpenReadsThemBack) {
@@ -407,7 +409,7 @@ TEST_F(IniFileTest, SaveWritesRenderedBytesAndOpenReadsThemBack) {
     ini.WriteKey("Files", "x", "");
     const std::string file = path("doc.ini");
     test::writeBytes(file, std::string(500, 'z')); // a longer old file leaves no tail
-    ini.SaveINI(file);
+    ini.SaveINI(file, m_files);
     EXPECT_EQ(test::readBytes(file), "[Main]\r\nhigh=\x80\xE9\xFF\r\n[Files]\r\nx=");
 
     IniClass reread;
@@ -449,10 +451,21 @@ TEST_F(IniFileTest, UnreadableFileRaisesAndKeepsDocument) {
 TEST_F(IniFileTest, FailedSaveRaisesAndLeavesNothingBehind) {
     IniClass ini;
     ini.InputINI("[s]\nk=v");
-    expectError(err::PathNotFound, [&] { ini.SaveINI(path("nosuch/doc.ini")); });
+    expectError(err::PathNotFound, [&] { ini.SaveINI(path("nosuch/doc.ini"), m_files); });
     std::filesystem::create_directory(path("folder"));
-    expectError(err::PathFileAccessError, [&] { ini.SaveINI(path("folder")); });
+    expectError(err::PathFileAccessError, [&] { ini.SaveINI(path("folder"), m_files); });
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+
+    // A disk that fills up: the old file stays whole.
+    const std::string file = path("doc.ini");
+    test::writeBytes(file, "[old]");
+    m_files.failAfter = 3;
+    m_files.fails = [](const std::string&) {
+        return true;
+    };
+    expectError(err::DiskFull, [&] { ini.SaveINI(file, m_files); });
+    EXPECT_EQ(test::readBytes(file), "[old]");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 2);
 }
 
 } // namespace

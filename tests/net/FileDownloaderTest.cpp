@@ -2,6 +2,7 @@
 
 #include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
+#include "support/FailingWrites.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHttpServer.h"
@@ -59,7 +60,8 @@ protected:
 
     TestHttpServer server;
     FakeDiskSpace disk;
-    FileDownloader downloader{std::make_unique<CurlTransfer>(), disk};
+    test::FailingWritesFileSystem<> files;
+    FileDownloader downloader{std::make_unique<CurlTransfer>(), disk, files};
     test::ScratchFolder scratch;
     const fs::path folder{scratch.path()};
     std::vector<std::string> log;
@@ -410,6 +412,26 @@ TEST_F(FileDownloaderTest, ASecondDownloadOnTheSameInstanceStartsClean) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "complete"), 2);
 }
 
+// A disk that fills up at the first byte, in the middle or at the last byte of the body: one
+// error with the table's number for a full disk, no completion, nothing left behind.
+TEST_F(FileDownloaderTest, AFullDiskIsAWriteErrorAndLeavesNoFile) {
+    server.serve("/file.bin", TestReply(200, patternBytes(3000)));
+    const fs::path target = folder / "f";
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1500}, std::size_t{2999}}) {
+        log.clear();
+        files.failAfter = limit;
+        files.fails = [&](const std::string& path) {
+            return path == target.string();
+        };
+        EXPECT_FALSE(downloader.DownloadFile(server.url("/file.bin"), target.string())) << limit;
+        EXPECT_EQ(log, (std::vector<std::string>{"event:Getting file information",
+                                                 "error:Cannot write file to disk.\r\rError 61: "
+                                                 "Disk full"}))
+            << limit;
+        EXPECT_TRUE(fs::is_empty(folder)) << "the file or its temporary was left";
+    }
+}
+
 // Header blocks no HTTP server sends, and errors raised by the transfer, through a scripted
 // transfer.
 class ScriptedTransfer : public InternetTransfer {
@@ -465,7 +487,8 @@ TEST_P(FileDownloaderScripted, Events) {
     transfer->header = GetParam().header;
     transfer->contentLengthError = GetParam().contentLengthError;
     FakeDiskSpace disk;
-    FileDownloader downloader(std::move(transfer), disk);
+    PosixFileSystem files;
+    FileDownloader downloader(std::move(transfer), disk, files);
     std::vector<std::string> log;
     downloader.events.DownloadErrors = [&](const std::string& m) {
         log.push_back("error:" + m);
@@ -484,7 +507,8 @@ TEST(FileDownloaderScriptedTest, MoreBytesThanAnnouncedAreRefused) {
     transfer->contentLength = "1500";
     transfer->body = patternBytes(2500);
     FakeDiskSpace disk;
-    FileDownloader downloader(std::move(transfer), disk);
+    PosixFileSystem files;
+    FileDownloader downloader(std::move(transfer), disk, files);
     std::vector<std::string> log;
     downloader.events.DownloadErrors = [&](const std::string& m) {
         log.push_back(m);

@@ -1,6 +1,7 @@
 #include "codec/NumberedError.h"
 #include "net/CurlTransfer.h"
 #include "net/FileDownloader.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNginx.h"
 
@@ -35,7 +36,8 @@ protected:
     // Downloads the file through `inet` and checks that it arrived whole.
     void expectWholeDownload(std::unique_ptr<CurlTransfer> inet, const std::string& url) {
         UnlimitedDisk disk;
-        FileDownloader downloader(std::move(inet), disk);
+        PosixFileSystem files;
+        FileDownloader downloader(std::move(inet), disk, files);
         int completions = 0;
         std::string errors;
         downloader.events.DowloadComplete = [&] {

@@ -1,6 +1,7 @@
 #include "patcher/ExePatcher.h"
 
 #include "platform/HealthMark.h"
+#include "support/FailingWrites.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 
@@ -112,23 +113,23 @@ protected:
         fs::permissions(launcher, fs::perms(0754));
     }
 
-    // Renames that fail this many times (with "file in use") before they work.
-    int failingRenames = 0;
+    // Replaces that fail this many times (with "file in use") before they work.
+    struct FlakyFiles : test::NativeFileSystem {
+        int failingReplaces = 0;
+        void replaceFile(const std::string& source, const std::string& target) override {
+            if (failingReplaces-- > 0)
+                throw NumberedError::runtime(err::PermissionDenied, "replaceFile");
+            test::NativeFileSystem::replaceFile(source, target);
+        }
+    } files;
 
     ExePatcher patcher(std::string restartParameters = {}) {
-        return ExePatcher(
-            {[this](const std::string& path) {
-                 lockedPaths.push_back(path);
-                 return std::make_unique<FakeLock>(heldLooks, released);
-             },
-             pause, starter, clock,
-             [this](const std::string& from, const std::string& to, std::error_code& ec) {
-                 if (failingRenames-- > 0)
-                     ec = std::make_error_code(std::errc::text_file_busy);
-                 else
-                     fs::rename(from, to, ec);
-             }},
-            install, std::move(restartParameters));
+        return ExePatcher({[this](const std::string& path) {
+                               lockedPaths.push_back(path);
+                               return std::make_unique<FakeLock>(heldLooks, released);
+                           },
+                           pause, starter, clock, files},
+                          install, std::move(restartParameters));
     }
     std::string log() const { return root.read("install/ExePatcher.txt"); }
     // The start of the new launcher, asked for its health mark.
@@ -161,7 +162,7 @@ TEST_F(ExePatcherTest, WaitsForTheLauncherReplacesItAndKeepsTheHealthyNewOne) {
     if (kModeBits) {
         EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0755)) << "read bits gain execute";
     }
-    EXPECT_FALSE(fs::exists(launcher + ".patching"));
+    EXPECT_FALSE(fs::exists(launcher + FileStager::kStagingSuffix));
     EXPECT_TRUE(releasedBeforeStart) << "the restarted launcher must find its lock free";
     EXPECT_TRUE(previousKeptMeanwhile);
     EXPECT_FALSE(fs::exists(previousCopyPath(launcher))) << "gone once the new one is healthy";
@@ -218,7 +219,7 @@ TEST_F(ExePatcherTest, GivesUpAfterThirtySecondsAndKeepsTheOldLauncher) {
 // A replacement that fails leaves the old launcher whole, and the player is not left without
 // one: it is started again.
 TEST_F(ExePatcherTest, FailedCopyKeepsAndStartsTheOldLauncher) {
-    root.write("install/Velmarin.exe.patching/blocker", "a folder where the copy would go");
+    root.write("install/Velmarin.exe.velmarin-new/blocker", "a folder where the copy would go");
     ExePatcher p = patcher();
     EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
     EXPECT_THAT(p.failureReason(), HasSubstr("cannot put " + newFile + " in place of"));
@@ -237,7 +238,7 @@ TEST_F(ExePatcherTest, NoCopyOfTheOldLauncherMeansNoReplacement) {
 }
 
 TEST_F(ExePatcherTest, RetriesARenameThatFailsForAMoment) {
-    failingRenames = 2;
+    files.failingReplaces = 2;
     ExePatcher p = patcher();
     ASSERT_EQ(p.run(newFile + "|Velmarin.exe"), 0) << p.failureReason();
     EXPECT_EQ(root.read("install/Velmarin.exe"), "new launcher");
@@ -246,13 +247,13 @@ TEST_F(ExePatcherTest, RetriesARenameThatFailsForAMoment) {
 }
 
 TEST_F(ExePatcherTest, RenameThatKeepsFailingLeavesTheOldLauncher) {
-    failingRenames = 1000;
+    files.failingReplaces = 1000;
     ExePatcher p = patcher();
     EXPECT_EQ(p.run(newFile + "|Velmarin.exe"), 1);
     EXPECT_THAT(p.failureReason(), HasSubstr("cannot put " + newFile + " in place of"));
     EXPECT_EQ(pause.total, (ExePatcher::kRenameAttempts - 1) * ExePatcher::kWaitStepMs);
     EXPECT_EQ(root.read("install/Velmarin.exe"), "old launcher");
-    EXPECT_FALSE(fs::exists(launcher + ".patching"));
+    EXPECT_FALSE(fs::exists(launcher + FileStager::kStagingSuffix));
     EXPECT_EQ(starter.started, std::vector<std::string>{plainStart()});
 }
 

@@ -42,37 +42,6 @@ protected:
     PosixFileSystem files;
 };
 
-// ---- Error numbers ------------------------------------------------------------------------
-
-struct ErrnoCase {
-    std::string name;
-    int errnoValue;
-    bool fileInExistingFolder;
-    std::int32_t number;
-    friend void PrintTo(const ErrnoCase& row, std::ostream* out) { *out << row.name; }
-};
-
-class ClassicFileErrorNumber : public ::testing::TestWithParam<ErrnoCase> {};
-
-TEST_P(ClassicFileErrorNumber, MapsTheSystemError) {
-    EXPECT_EQ(classicFileErrorNumber(GetParam().errnoValue, GetParam().fileInExistingFolder),
-              GetParam().number);
-}
-
-INSTANTIATE_TEST_SUITE_P(Errnos, ClassicFileErrorNumber,
-                         ::testing::Values(ErrnoCase{"MissingFile", ENOENT, true, 53},
-                                           ErrnoCase{"MissingPath", ENOENT, false, 76},
-                                           ErrnoCase{"PartIsNoFolder", ENOTDIR, false, 76},
-                                           ErrnoCase{"Denied", EACCES, true, 70},
-                                           ErrnoCase{"NotPermitted", EPERM, true, 70},
-                                           ErrnoCase{"Busy", EBUSY, true, 70},
-                                           ErrnoCase{"TextBusy", ETXTBSY, true, 70},
-                                           ErrnoCase{"Exists", EEXIST, true, 75},
-                                           ErrnoCase{"OtherDevice", EXDEV, true, 75},
-                                           ErrnoCase{"DiskFull", ENOSPC, false, 75},
-                                           ErrnoCase{"Io", EIO, true, 75}),
-                         test::ParamName());
-
 struct FailingCall {
     std::string name;
     std::function<void(PosixFileSystem&, const test::ScratchFolder&)> call;

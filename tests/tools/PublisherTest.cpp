@@ -7,6 +7,7 @@
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
 #include "codec/clsRC4.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "publish/CompressedFile.h"
 #include "startup/Deployment.h"
 #include "support/ParamName.h"
@@ -108,9 +109,10 @@ TEST_F(PublisherTest, BuildsAServerRootThatTheLauncherDecodes) {
                   TextMD5(crc + deployment.ChecksumSalt + crc))
             << file;
     }
-    ExpandFile(served("Help.chm.comp"), fixture.root.path("Help.chm"));
+    PosixFileSystem files;
+    ExpandFile(served("Help.chm.comp"), fixture.root.path("Help.chm"), files);
     EXPECT_EQ(fixture.root.read("Help.chm"), fixture.root.read("release/Help.chm"));
-    ExpandFile(served("rsmap-20261212.png.comp"), fixture.root.path("map"));
+    ExpandFile(served("rsmap-20261212.png.comp"), fixture.root.path("map"), files);
     EXPECT_EQ(fixture.root.read("map"), "map pixels");
 
     for (const char* mirror : {"mirror1", "mirror2", "mirror3", "mirror4"}) {

@@ -32,6 +32,7 @@ using test::TestHttpServer;
 using test::TestReply;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 
 const std::string kFileInUseText =
@@ -141,14 +142,18 @@ TEST_F(PatcherTest, CopiesAProvenComponentOverItsTarget) {
                             "Done decoding now read the file...", "Ok done, keep going"));
 }
 
-TEST_F(PatcherTest, CompressedComponentIsCheckedCompressedAndExpanded) {
-    const std::string manual = test::noise(5000);
-    const std::uint32_t size = static_cast<std::uint32_t>(manual.size());
+// A compressed download of `bytes`: the 4-byte length, then the zlib stream.
+std::string compressedDownload(const std::string& bytes) {
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
     std::string packed;
     for (int shift = 0; shift < 32; shift += 8)
         packed += static_cast<char>((size >> shift) & 0xFF);
-    packed += test::zlibCompress(manual);
-    publish("Help.chm", "Help.chm.comp", packed);
+    return packed + test::zlibCompress(bytes);
+}
+
+TEST_F(PatcherTest, CompressedComponentIsCheckedCompressedAndExpanded) {
+    const std::string manual = test::noise(5000);
+    publish("Help.chm", "Help.chm.comp", compressedDownload(manual));
     mirror(0);
     const std::string target = t.install.write("Help.chm", "old manual");
 
@@ -665,9 +670,9 @@ TEST_F(PatcherTest, SafeEntriesPass) {
 
 struct FaultRow {
     std::string name;
+    // The file system's operation that fails; "write": the disk fills up after 7 bytes.
     std::string operation;
     std::int32_t number;
-    bool partialWrite; // the staging file is half written when the failure strikes
     std::size_t questions;
     friend std::ostream& operator<<(std::ostream& out, const FaultRow& row) {
         return out << row.name;
@@ -681,13 +686,17 @@ TEST_P(InstallFault, LeavesTheOldFileAndNoTemporaryFile) {
     mirror(0);
     const std::string folder = t.install.path("Data");
     const std::string target = t.install.write("Data/Skills.ini", "old");
-    t.files.beforeChange = [&](const std::string& operation, const std::string& path) {
-        if (operation != GetParam().operation || fs::path(path).parent_path() != folder)
-            return;
-        if (GetParam().partialWrite)
-            test::writeBytes(path, "new ver");
-        throw NumberedError::runtime(GetParam().number, operation);
+    const auto inFolder = [&](const std::string& path) {
+        return fs::path(path).parent_path() == folder;
     };
+    t.files.beforeChange = [&](const std::string& operation, const std::string& path) {
+        if (operation == GetParam().operation && inFolder(path))
+            throw NumberedError::runtime(GetParam().number, operation);
+    };
+    if (GetParam().operation == "write") {
+        t.files.failAfter = 7;
+        t.files.fails = inFolder;
+    }
 
     patch("Skills.ini", target);
 
@@ -707,11 +716,11 @@ TEST_P(InstallFault, LeavesTheOldFileAndNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, InstallFault,
     testing::Values(
-        FaultRow{"StagingDenied", "copyFile", err::PermissionDenied, true, kFileInUseQuestions},
-        FaultRow{"StagingFails", "copyFile", err::PathFileAccessError, true, 0},
-        FaultRow{"RenameDenied", "replaceFile", err::PermissionDenied, false, kFileInUseQuestions},
-        FaultRow{"RenameFails", "replaceFile", err::DeviceIoError, false, 0},
-        FaultRow{"DiskFull", "copyFile", err::DiskFull, true, 0}),
+        FaultRow{"StagingDenied", "stageFile", err::PermissionDenied, kFileInUseQuestions},
+        FaultRow{"StagingFails", "stageFile", err::PathFileAccessError, 0},
+        FaultRow{"RenameDenied", "replaceFile", err::PermissionDenied, kFileInUseQuestions},
+        FaultRow{"RenameFails", "replaceFile", err::DeviceIoError, 0},
+        FaultRow{"DiskFull", "write", err::DiskFull, 0}),
     test::ParamName{});
 
 TEST_F(PatcherTest, SilentMirrorsCostOneTimeOutEachForTheWholeRun) {
@@ -769,16 +778,45 @@ TEST_F(PatcherTest, AFullDiskDuringTheDownloadIsLoggedWithTheReason) {
     publish("Skills.ini", "Skills.ini", "new skills");
     mirror(0);
     const std::string target = t.install.write("Data/Skills.ini", "old skills");
-    // Every write to the download fails as on a full disk.
-    fs::create_symlink("/dev/full", t.appData.path("Temp Data/Skills.ini"));
+    const std::string download = t.appData.path("Temp Data/Skills.ini");
+    t.files.failAfter = 5;
+    t.files.fails = [&](const std::string& path) {
+        return path == download;
+    };
 
     patch("Skills.ini", target);
 
     EXPECT_EQ(scratch.readFile(target), "old skills");
     EXPECT_TRUE(t.state.PatchAborted);
     EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
-    EXPECT_THAT(t.log.lines, Contains(HasSubstr("Download failed - Cannot write file to disk.")));
-    EXPECT_THAT(t.log.lines, Contains(HasSubstr(runtimeErrorDescription(err::DiskFull))));
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    EXPECT_EQ(t.view.boxes[0].title, "Could not connect, please retry with a different server");
+    EXPECT_THAT(t.view.boxes[0].prompt,
+                EndsWith("\r\n\r\nError: Cannot write file to disk.\r\rError 61: Disk full"));
+    EXPECT_THAT(t.log.lines,
+                Contains("Download failed - Cannot write file to disk.  Error 61: Disk full"));
+    EXPECT_FALSE(fs::exists(download));
+    EXPECT_THAT(leftovers(t.appData.path("Temp Data")), ElementsAre());
+}
+
+TEST_F(PatcherTest, AFullDiskDuringTheExpansionLeavesTheComponent) {
+    publish("Help.chm", "Help.chm.comp", compressedDownload(test::noise(5000)));
+    mirror(0);
+    const std::string target = t.install.write("Help.chm", "old manual");
+    const std::string expanded = t.appData.path("Temp Data/Help.chm");
+    t.files.failAfter = 1000;
+    t.files.fails = [&](const std::string& path) {
+        return path == expanded;
+    };
+
+    patch("Help.chm", target, true);
+
+    EXPECT_EQ(scratch.readFile(target), "old manual");
+    EXPECT_FALSE(t.state.PatchAborted) << "the check goes on with the next component";
+    EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
+    EXPECT_THAT(t.log.lines, Contains("Could not expand - Help.chm.comp - Disk full"));
+    EXPECT_FALSE(fs::exists(expanded));
+    EXPECT_THAT(leftovers(t.appData.path("Temp Data")), ElementsAre());
 }
 
 struct EncodedNameRow {

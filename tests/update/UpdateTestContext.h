@@ -6,6 +6,7 @@
 #include "platform/posix/PosixProfileStrings.h"
 #include "platform/posix/PosixReleaseCrypto.h"
 #include "startup/StartupFakes.h"
+#include "support/FailingWrites.h"
 #include "support/FakeExit.h"
 #include "support/RecordingLog.h"
 #include "support/RecordingView.h"
@@ -40,8 +41,9 @@ public:
 };
 
 // The real file system, with a hook that runs before every changing operation and may raise
-// to inject a failure (tests run as root, so permission bits would not stop them).
-class HookedFileSystem : public PosixFileSystem {
+// to inject a failure (tests run as root, so permission bits would not stop them), and staged
+// files that may fill the disk after some bytes.
+class HookedFileSystem : public FailingWritesFileSystem<PosixFileSystem> {
 public:
     // (operation, path the operation writes or removes)
     std::function<void(const std::string& operation, const std::string& path)> beforeChange;
@@ -62,9 +64,9 @@ public:
         hook("writeFile", path);
         PosixFileSystem::writeFile(path, bytes);
     }
-    void copyFile(const std::string& source, const std::string& target) override {
-        hook("copyFile", target);
-        PosixFileSystem::copyFile(source, target);
+    std::unique_ptr<StagedFile> stageFile(const std::string& target) override {
+        hook("stageFile", target);
+        return FailingWritesFileSystem<PosixFileSystem>::stageFile(target);
     }
     void replaceFile(const std::string& source, const std::string& target) override {
         hook("replaceFile", target);
@@ -99,9 +101,10 @@ struct UpdateTestContext {
     CurlTransfer inetKillSwitch{inet_timeout::KillSwitch};
     CurlTransfer inetCheckPass{std::chrono::seconds(5)};
     PlentyOfDiskSpace disk;
-    FileDownloader fdDownloadPatches{std::make_unique<CurlTransfer>(std::chrono::seconds(5)), disk};
-    RecordingLog log;
     HookedFileSystem files;
+    FileDownloader fdDownloadPatches{std::make_unique<CurlTransfer>(std::chrono::seconds(5)), disk,
+                                     files};
+    RecordingLog log;
     PosixProfileStrings profiles;
     FakeSettings settings;
     RecordingShell shell;

@@ -1,5 +1,8 @@
 #include "publish/CompressedFile.h"
 
+#include "codec/NumberedError.h"
+#include "platform/posix/PosixFileSystem.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -45,15 +48,25 @@ std::optional<std::string> writeCompressedFile(const std::string& source,
     File in(std::fopen(source.c_str(), "rb"));
     if (!in)
         return "cannot read " + source;
-    File out(std::fopen(target.c_str(), "wb"));
-    if (!out)
-        return "cannot write " + target;
+    // Written beside the target and renamed in when whole.
+    PosixFileSystem files;
+    std::unique_ptr<StagedFile> out;
+    const auto put = [&](const unsigned char* data, std::size_t size) {
+        try {
+            if (!out)
+                out = files.stageFile(target);
+            out->write(reinterpret_cast<const char*>(data), size);
+            return true;
+        } catch (const NumberedError&) {
+            return false;
+        }
+    };
 
     const auto size = static_cast<std::uint32_t>(length);
     const std::array<unsigned char, 4> header{
         static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
         static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
-    bool written = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
+    bool written = put(header.data(), header.size());
 
     Deflater deflater;
     if (!deflater.ready())
@@ -76,10 +89,16 @@ std::optional<std::string> writeCompressedFile(const std::string& source,
             if (status == Z_STREAM_ERROR)
                 return "zlib failed on " + source;
             const std::size_t produced = output.size() - stream.avail_out;
-            written = written && std::fwrite(output.data(), 1, produced, out.get()) == produced;
+            written = written && put(output.data(), produced);
         } while (written && status != Z_STREAM_END && stream.avail_out == 0);
     }
-    if (!written || std::fclose(out.release()) != 0)
+    try {
+        if (written)
+            out->commit();
+    } catch (const NumberedError&) {
+        written = false;
+    }
+    if (!written)
         return "cannot write " + target;
     return std::nullopt;
 }

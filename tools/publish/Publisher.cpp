@@ -11,6 +11,7 @@
 #include "codec/cCRC32.h"
 #include "codec/clsMD5.h"
 #include "codec/clsVMDReader.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProfileStrings.h"
 #include "platform/posix/PosixReleaseCrypto.h"
 #include "publish/CompressedFile.h"
@@ -41,11 +42,32 @@ std::string readWhole(const std::string& path) {
     return bytes.str();
 }
 
+// Every file the tool writes goes through the platform's staged file, so a failed write never
+// leaves a part of a file under its final name.
+PosixFileSystem& files() {
+    static PosixFileSystem posix;
+    return posix;
+}
+
 bool writeWhole(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    try {
+        const std::unique_ptr<StagedFile> file = files().stageFile(path);
+        file->write(bytes);
+        file->commit();
+        return true;
+    } catch (const NumberedError&) {
+        return false;
+    }
+}
+
+// "" or why the copy failed.
+std::string copyWhole(const std::string& from, const std::string& to) {
+    try {
+        files().copyFile(from, to);
+        return {};
+    } catch (const NumberedError& error) {
+        return error.description();
+    }
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -374,7 +396,7 @@ void checkDigests(const IniClass& doc, const std::string& name, const std::strin
                      ("velmarin-verify-" + std::to_string(::getpid()) + "-" + name))
                         .string();
         try {
-            ExpandFile(path, installed);
+            ExpandFile(path, installed, files());
         } catch (const NumberedError& error) {
             problems.push_back(where + "the download does not expand: " + error.description());
             return;
@@ -427,10 +449,9 @@ bool copyServerFiles(const std::string& from, const std::string& to,
     std::error_code ec;
     fs::create_directories(to, ec);
     for (const std::string& name : names) {
-        fs::copy_file(joined(from, name), joined(to, name), fs::copy_options::overwrite_existing,
-                      ec);
-        if (ec) {
-            problem = "cannot write " + joined(to, name) + ": " + ec.message();
+        if (const std::string failure = copyWhole(joined(from, name), joined(to, name));
+            !failure.empty()) {
+            problem = "cannot write " + joined(to, name) + ": " + failure;
             return false;
         }
     }
@@ -597,9 +618,8 @@ BuildResult build(const BuildOptions& options) {
             if (auto problem = writeCompressedFile(component.source, served))
                 return fail(*problem);
         } else {
-            fs::copy_file(component.source, served, ec);
-            if (ec)
-                return fail("cannot write " + served + ": " + ec.message());
+            if (const std::string failure = copyWhole(component.source, served); !failure.empty())
+                return fail("cannot write " + served + ": " + failure);
         }
         try {
             component.checksum = manifest::FileChecksum(served, options.deployment.ChecksumSalt);
@@ -760,17 +780,21 @@ std::vector<std::string> resign(const std::string& root, const Deployment& deplo
         const std::string target = joined(folder, "Update.ini");
         const std::string signatureFile = joined(folder, signatureName());
         const std::string signature = key.sign(updateFile);
-        if (signature.empty() || !writeWhole(target + ".new", updateFile) ||
-            !writeWhole(signatureFile + ".new", WriteSignatureFile(signature))) {
-            problems.push_back("cannot write into " + folder);
+        if (signature.empty()) {
+            problems.push_back("cannot sign the update file of " + folder);
             continue;
         }
-        std::error_code ec;
-        fs::rename(target + ".new", target, ec);
-        if (!ec)
-            fs::rename(signatureFile + ".new", signatureFile, ec);
-        if (ec)
-            problems.push_back("cannot replace " + target + ": " + ec.message());
+        // Both are written whole before either takes its place.
+        try {
+            const std::unique_ptr<StagedFile> updateStaged = files().stageFile(target);
+            const std::unique_ptr<StagedFile> signatureStaged = files().stageFile(signatureFile);
+            updateStaged->write(updateFile);
+            signatureStaged->write(WriteSignatureFile(signature));
+            updateStaged->commit();
+            signatureStaged->commit();
+        } catch (const NumberedError& error) {
+            problems.push_back("cannot replace " + target + ": " + error.description());
+        }
     }
     return problems;
 }

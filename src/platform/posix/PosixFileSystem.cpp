@@ -1,6 +1,8 @@
 #include "platform/posix/PosixFileSystem.h"
 
+#include "codec/ErrnoNumbers.h"
 #include "codec/NumberedError.h"
+#include "platform/BufferedStagedFile.h"
 #include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
@@ -13,21 +15,6 @@
 namespace velmarin {
 
 namespace fs = std::filesystem;
-
-std::int32_t classicFileErrorNumber(int errnoValue, bool fileInExistingFolder) {
-    switch (errnoValue) {
-    case ENOENT:
-    case ENOTDIR: // a part of the path is not a folder: the path is not there
-        return fileInExistingFolder ? err::FileNotFound : err::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case ETXTBSY:
-        return err::PermissionDenied;
-    default:
-        return err::PathFileAccessError;
-    }
-}
 
 namespace {
 
@@ -58,12 +45,11 @@ bool parentFolderExists(const std::string& path) {
 }
 
 [[noreturn]] void raiseForFile(int errnoValue, const std::string& path, const char* source) {
-    throw NumberedError::runtime(classicFileErrorNumber(errnoValue, parentFolderExists(path)),
-                                 source);
+    throw NumberedError::runtime(errnoErrorNumber(errnoValue, parentFolderExists(path)), source);
 }
 
 [[noreturn]] void raiseForFolder(int errnoValue, const char* source) {
-    throw NumberedError::runtime(classicFileErrorNumber(errnoValue, false), source);
+    throw NumberedError::runtime(errnoErrorNumber(errnoValue, false), source);
 }
 
 class Descriptor {
@@ -85,6 +71,75 @@ public:
 
 private:
     int m_fd;
+};
+
+// Hands the file's bytes to `take` block by block.
+template <class Take> void readBlocks(const std::string& path, const char* source, Take take) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        raiseForFile(errno, path, source);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseForFile(errno, path, source);
+        }
+        if (got == 0)
+            return;
+        take(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// The staged file on POSIX: a descriptor on the temporary, which starts with the bits of the
+// file it replaces, so that nothing is readable by more users than before, not even for a
+// moment (the settings store keeps its file owner-only).
+class PosixStagedFile final : public BufferedStagedFile {
+public:
+    PosixStagedFile(FileSystem& files, const std::string& target)
+        : BufferedStagedFile(files, target) {
+        struct stat old {};
+        const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+        const mode_t mode = replaces ? (old.st_mode & 07777) : 0666;
+        // One left by a crash may carry other bits; it is made afresh.
+        ::unlink(temporary().c_str());
+        m_fd = ::open(temporary().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        if (m_fd < 0)
+            raiseForFile(errno, target, "stageFile");
+        if (replaces && ::fchmod(m_fd, mode) != 0) {
+            const int error = errno;
+            discardUnlessCommitted();
+            raiseForFile(error, target, "stageFile");
+        }
+    }
+    ~PosixStagedFile() override { discardUnlessCommitted(); }
+
+private:
+    void writeOut(const char* data, std::size_t size) override {
+        while (size > 0) {
+            const ssize_t put = ::write(m_fd, data, size);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                raiseForFile(put < 0 ? errno : EIO, target(), "write");
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+    }
+    void close() override {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            raiseForFile(errno, target(), "write");
+    }
+    void closeQuietly() override {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
 };
 
 std::vector<std::string> listEntries(const std::string& folder, bool folders, const char* source) {
@@ -199,23 +254,17 @@ std::vector<std::string> PosixFileSystem::listFolders(const std::string& folder)
 }
 
 std::string PosixFileSystem::readFile(const std::string& path) const {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        raiseForFile(errno, path, "readFile");
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseForFile(errno, path, "readFile");
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    readBlocks(path, "readFile",
+               [&](const char* data, std::size_t size) { bytes.append(data, size); });
     return bytes;
+}
+
+void PosixFileSystem::copyInto(const std::string& source, StagedFile& target) const {
+    if (!fileExists(source))
+        raiseForFile(ENOENT, source, "copyFile");
+    readBlocks(source, "copyFile",
+               [&](const char* data, std::size_t size) { target.write(data, size); });
 }
 
 void PosixFileSystem::writeFile(const std::string& path, const std::string& bytes) {
@@ -236,15 +285,6 @@ void PosixFileSystem::writeFile(const std::string& path, const std::string& byte
         raiseForFile(errno, path, "writeFile");
 }
 
-void PosixFileSystem::copyFile(const std::string& source, const std::string& target) {
-    if (!fileExists(source))
-        raiseForFile(ENOENT, source, "copyFile");
-    std::error_code ec;
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        raiseForFile(ec.value(), target, "copyFile");
-}
-
 void PosixFileSystem::replaceFile(const std::string& source, const std::string& target) {
     // One rename: readers see the old file or the new one, never a mix, and the target's own
     // mode does not stop it. The new file takes over the old one's permission bits: a
@@ -262,6 +302,10 @@ void PosixFileSystem::replaceFile(const std::string& source, const std::string& 
     int error = errno;
     const std::string& missing = (error == ENOENT && !parentFolderExists(target)) ? target : source;
     raiseForFile(error, missing, "replaceFile");
+}
+
+std::unique_ptr<StagedFile> PosixFileSystem::stageFile(const std::string& target) {
+    return std::make_unique<PosixStagedFile>(*this, target);
 }
 
 void PosixFileSystem::makeExecutable(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,10 @@ public:
 
     std::string readFile(const std::string& path) const override;
     void writeFile(const std::string& path, const std::string& bytes) override;
-    void copyFile(const std::string& source, const std::string& target) override;
+    void copyInto(const std::string& source, StagedFile& target) const override;
     void replaceFile(const std::string& source, const std::string& target) override;
     void makeExecutable(const std::string& path) override;
+    std::unique_ptr<StagedFile> stageFile(const std::string& target) override;
 };
-
-// The classic runtime number for an errno value: a missing entry is 53 "File not found" when
-// its folder exists (and a file was meant), else 76 "Path not found"; denied, busy or in use
-// is 70 "Permission denied"; anything else is 75 "Path/File access error".
-std::int32_t classicFileErrorNumber(int errnoValue, bool fileInExistingFolder);
 
 } // namespace velmarin

@@ -1,5 +1,8 @@
 #include "platform/posix/PosixFiles.h"
 
+#include "codec/NumberedError.h"
+#include "platform/posix/PosixFileSystem.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -29,19 +32,6 @@ public:
 private:
     int m_fd;
 };
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -111,23 +101,19 @@ bool forEachLine(const std::string& path, const std::function<bool(std::string_v
     return read;
 }
 
-bool replaceWholeFile(const std::string& path, const std::string& bytes, unsigned newFileMode) {
+bool replaceWholeFile(const std::string& path, const std::string& bytes) {
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
-    const std::string temp = path + ".~" + std::to_string(::getpid());
-    const mode_t mode = exists ? (st.st_mode & 07777) : static_cast<mode_t>(newFileMode);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (fd.get() < 0)
-        return false;
-    bool ok = (!exists || ::fchmod(fd.get(), mode) == 0) && writeAll(fd.get(), bytes) &&
-              ::fsync(fd.get()) == 0;
-    ok = ::close(fd.release()) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+    try {
+        PosixFileSystem files;
+        const std::unique_ptr<StagedFile> file = files.stageFile(path);
+        file->write(bytes);
+        file->commit();
         return true;
-    ::unlink(temp.c_str());
-    return false;
+    } catch (const NumberedError&) {
+        return false;
+    }
 }
 
 bool createFolders(const std::string& path, unsigned mode) {

@@ -19,10 +19,9 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // line without LF as it stands), until `line` returns false, and reads no further than the
 // block that held that line. False when the file cannot be read.
 bool forEachLine(const std::string& path, const std::function<bool(std::string_view)>& line);
-// Writes `bytes` to a new file next to `path` and renames it over `path`. An existing file's
-// permission bits carry over; a new file gets `newFileMode` (less the umask).
-bool replaceWholeFile(const std::string& path, const std::string& bytes,
-                      unsigned newFileMode = 0666);
+// Writes `bytes` through the file system's staged file: beside `path`, renamed over it when
+// whole. An existing file's permission bits carry over.
+bool replaceWholeFile(const std::string& path, const std::string& bytes);
 // Creates the folder and its missing parents.
 bool createFolders(const std::string& path, unsigned mode);
 // The value of an environment variable; "" when unset.

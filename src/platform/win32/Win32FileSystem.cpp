@@ -1,6 +1,8 @@
 #include "platform/win32/Win32FileSystem.h"
 
 #include "codec/NumberedError.h"
+#include "platform/BufferedStagedFile.h"
+#include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Text.h"
 
 #include <algorithm>
@@ -8,22 +10,6 @@
 #include <windows.h>
 
 namespace velmarin {
-
-std::int32_t classicFileErrorNumber(unsigned long win32Error, bool fileInExistingFolder) {
-    switch (win32Error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY:
-        return fileInExistingFolder ? err::FileNotFound : err::PathNotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-        return err::PermissionDenied;
-    default:
-        return err::PathFileAccessError;
-    }
-}
 
 namespace {
 
@@ -45,11 +31,11 @@ bool parentFolderExists(const std::string& path) {
 }
 
 [[noreturn]] void raiseForFile(DWORD error, const std::string& path, const char* source) {
-    throw NumberedError::runtime(classicFileErrorNumber(error, parentFolderExists(path)), source);
+    throw NumberedError::runtime(win32ErrorNumber(error, parentFolderExists(path)), source);
 }
 
 [[noreturn]] void raiseForFolder(DWORD error, const char* source) {
-    throw NumberedError::runtime(classicFileErrorNumber(error, false), source);
+    throw NumberedError::runtime(win32ErrorNumber(error, false), source);
 }
 
 class Handle {
@@ -161,6 +147,66 @@ void clearReadOnly(const std::wstring& path) {
         ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
 }
 
+// Hands the file's bytes to `take` block by block. Others may go on reading, writing and even
+// renaming: a running program's own file is read while it runs.
+template <class Take> void readBlocks(const std::string& path, const char* source, Take take) {
+    Handle file(::CreateFileW(wideText(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        raiseForFile(::GetLastError(), path, source);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                        nullptr))
+            raiseForFile(::GetLastError(), path, source);
+        if (got == 0)
+            return;
+        take(buffer.data(), std::size_t{got});
+    }
+}
+
+// The staged file on Windows: a handle on the temporary; a read-only one left by a crash is
+// made writable first.
+class Win32StagedFile final : public BufferedStagedFile {
+public:
+    Win32StagedFile(FileSystem& files, const std::string& target)
+        : BufferedStagedFile(files, target), m_file(create(temporary())) {
+        if (!m_file.valid())
+            raiseForFile(::GetLastError(), target, "stageFile");
+    }
+    ~Win32StagedFile() override { discardUnlessCommitted(); }
+
+private:
+    void writeOut(const char* data, std::size_t size) override {
+        while (size > 0) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+            DWORD put = 0;
+            if (!::WriteFile(m_file.get(), data, chunk, &put, nullptr))
+                raiseForFile(::GetLastError(), target(), "write");
+            data += put;
+            size -= put;
+        }
+    }
+    void close() override {
+        if (!m_file.close())
+            raiseForFile(::GetLastError(), target(), "write");
+    }
+    void closeQuietly() override {
+        if (m_file.valid())
+            m_file.close();
+    }
+    static HANDLE create(const std::string& temporary) {
+        const std::wstring path = wideText(temporary);
+        clearReadOnly(path);
+        return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    Handle m_file;
+};
+
 } // namespace
 
 bool Win32FileSystem::fileExists(const std::string& path) const {
@@ -221,24 +267,17 @@ std::vector<std::string> Win32FileSystem::listFolders(const std::string& folder)
 }
 
 std::string Win32FileSystem::readFile(const std::string& path) const {
-    // Others may go on reading, writing and even renaming: a running program's own file is
-    // read while it runs.
-    Handle file(::CreateFileW(wideText(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        raiseForFile(::GetLastError(), path, "readFile");
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-            raiseForFile(::GetLastError(), path, "readFile");
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
+    readBlocks(path, "readFile",
+               [&](const char* data, std::size_t size) { bytes.append(data, size); });
     return bytes;
+}
+
+void Win32FileSystem::copyInto(const std::string& source, StagedFile& target) const {
+    if (!fileExists(source))
+        raiseForFile(ERROR_FILE_NOT_FOUND, source, "copyFile");
+    readBlocks(source, "copyFile",
+               [&](const char* data, std::size_t size) { target.write(data, size); });
 }
 
 void Win32FileSystem::writeFile(const std::string& path, const std::string& bytes) {
@@ -259,11 +298,8 @@ void Win32FileSystem::writeFile(const std::string& path, const std::string& byte
         raiseForFile(::GetLastError(), path, "writeFile");
 }
 
-void Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
-    if (!fileExists(source))
-        raiseForFile(ERROR_FILE_NOT_FOUND, source, "copyFile");
-    if (!::CopyFileW(wideText(source).c_str(), wideText(target).c_str(), FALSE))
-        raiseForFile(::GetLastError(), target, "copyFile");
+std::unique_ptr<StagedFile> Win32FileSystem::stageFile(const std::string& target) {
+    return std::make_unique<Win32StagedFile>(*this, target);
 }
 
 void Win32FileSystem::replaceFile(const std::string& source, const std::string& target) {

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,9 @@ public:
 
     std::string readFile(const std::string& path) const override;
     void writeFile(const std::string& path, const std::string& bytes) override;
-    void copyFile(const std::string& source, const std::string& target) override;
+    void copyInto(const std::string& source, StagedFile& target) const override;
     void replaceFile(const std::string& source, const std::string& target) override;
+    std::unique_ptr<StagedFile> stageFile(const std::string& target) override;
 };
-
-// The classic runtime number for a Win32 error code: a missing entry is 53 "File not found"
-// when its folder exists (and a file was meant), else 76 "Path not found"; denied, shared or
-// locked is 70 "Permission denied"; anything else is 75 "Path/File access error".
-std::int32_t classicFileErrorNumber(unsigned long win32Error, bool fileInExistingFolder);
 
 } // namespace velmarin

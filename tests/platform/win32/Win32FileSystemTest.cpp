@@ -1,12 +1,17 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include "codec/ErrnoNumbers.h"
 #include "codec/NumberedError.h"
+#include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Text.h"
+#include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <windows.h>
 
@@ -108,5 +113,45 @@ TEST_F(Win32FileSystemTest, FailuresCarryTheClassicNumbers) {
     EXPECT_EQ(errorOf([&] { files.writeFile(root / "file", "y"); }), err::PermissionDenied);
     ::CloseHandle(held);
 }
+
+// ---- The Win32 table ---------------------------------------------------------------------
+
+struct Win32ErrorCase {
+    std::string name;
+    unsigned long win32Error;
+    bool fileInExistingFolder;
+    std::int32_t number;
+    // The errno the C runtime derives from the code, which codec's own reads see: the two
+    // tables must agree on it. 0 where the runtime has no counterpart worth checking.
+    int errnoValue;
+    friend void PrintTo(const Win32ErrorCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class Win32ErrorNumber : public testing::TestWithParam<Win32ErrorCase> {};
+
+TEST_P(Win32ErrorNumber, MapsTheSystemErrorAsTheErrnoTableDoes) {
+    const Win32ErrorCase& row = GetParam();
+    EXPECT_EQ(win32ErrorNumber(row.win32Error, row.fileInExistingFolder), row.number);
+    if (row.errnoValue != 0) {
+        EXPECT_EQ(errnoErrorNumber(row.errnoValue, row.fileInExistingFolder), row.number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Win32ErrorNumber,
+    testing::Values(Win32ErrorCase{"MissingFile", ERROR_FILE_NOT_FOUND, true, 53, ENOENT},
+                    Win32ErrorCase{"MissingPath", ERROR_PATH_NOT_FOUND, false, 76, ENOENT},
+                    Win32ErrorCase{"NoFolderName", ERROR_DIRECTORY, false, 76, 0},
+                    Win32ErrorCase{"Denied", ERROR_ACCESS_DENIED, true, 70, EACCES},
+                    Win32ErrorCase{"Shared", ERROR_SHARING_VIOLATION, true, 70, EACCES},
+                    Win32ErrorCase{"Locked", ERROR_LOCK_VIOLATION, true, 70, EACCES},
+                    Win32ErrorCase{"WriteProtected", ERROR_WRITE_PROTECT, true, 70, EROFS},
+                    Win32ErrorCase{"DiskFull", ERROR_DISK_FULL, false, 61, ENOSPC},
+                    Win32ErrorCase{"HandleDiskFull", ERROR_HANDLE_DISK_FULL, true, 61, ENOSPC},
+                    Win32ErrorCase{"WriteFault", ERROR_WRITE_FAULT, true, 57, EIO},
+                    Win32ErrorCase{"DeviceFailed", ERROR_GEN_FAILURE, true, 57, EIO},
+                    Win32ErrorCase{"Exists", ERROR_ALREADY_EXISTS, true, 75, EEXIST},
+                    Win32ErrorCase{"OtherDevice", ERROR_NOT_SAME_DEVICE, true, 75, EXDEV}),
+    test::ParamName());
 
 } // namespace
