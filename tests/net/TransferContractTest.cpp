@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #ifdef _WIN32
 #include "net/WinInetTransfer.h"
@@ -433,6 +434,24 @@ TEST_F(TransferContractTest, GetHeaderRaisesWhenNoAnswerCame) {
     executeAndWait(TestHttpServer::refusedUrl("/file.bin"));
     EXPECT_THROW(inet.GetHeader(), NumberedError);
     EXPECT_TRUE(inet.GetChunk(1024).empty());
+}
+
+TEST_F(TransferContractTest, ASilentServerIsATimeOutEvenWhenNobodyWasWaiting) {
+    // The adapter's own time-out ends the wait while the caller is busy elsewhere (WinINet's
+    // request handle under Wine reports it as an aborted connection).
+    server.serve("/silent", TestReply{200, "", Misbehaviour::NeverAnswer});
+    inet.setRequestTimeout(300ms);
+    inet.setURL(server.url("/silent"));
+    inet.Execute("GET", "", "");
+    std::this_thread::sleep_for(900ms);
+    EXPECT_FALSE(inet.StillExecuting());
+    EXPECT_TRUE(inet.TimedOut());
+    try {
+        inet.GetHeader();
+        FAIL() << "no error raised";
+    } catch (const NumberedError& error) {
+        EXPECT_EQ(error.number(), inet_err::TimedOut) << error.what();
+    }
 }
 
 TEST_F(TransferContractTest, CancelEndsATransferThatWaitsForTheServer) {
