@@ -417,7 +417,9 @@ public:
             explicit Running(bool& f) : flag(f) { flag = true; }
             ~Running() { flag = false; }
         } running(m_openUrlRunning);
-        Job& job = *m_job;
+        // Held here, as the yield may start over (a misuse, but no reason to crash).
+        const std::shared_ptr<Job> held = m_job;
+        Job& job = *held;
         std::string whole;
         for (;;) {
             {
@@ -436,8 +438,9 @@ public:
             if (yield)
                 yield();
         }
-        if (outcome().failure != Failure::None)
-            raise("OpenURL");
+        std::lock_guard lock(job.mutex);
+        if (job.outcome.failure != Failure::None)
+            raise(job, "OpenURL");
         return whole;
     }
 
@@ -465,7 +468,7 @@ public:
             return {};
         std::lock_guard lock(m_job->mutex);
         if (raising && !m_job->headerReady && m_job->finished() && !m_job->cancelled)
-            raise("GetHeader");
+            raise(*m_job, "GetHeader");
         return m_job->header;
     }
 
@@ -473,7 +476,8 @@ public:
         out.clear();
         if (!m_job)
             return;
-        Job& job = *m_job;
+        const std::shared_ptr<Job> held = m_job;
+        Job& job = *held;
         size = std::min(size, m_capacity);
         for (;;) {
             {
@@ -517,11 +521,6 @@ private:
 
     static bool executing(const Job& job) { return !job.headerReady && !job.finished(); }
 
-    Outcome outcome() const {
-        std::lock_guard lock(m_job->mutex);
-        return m_job->outcome;
-    }
-
     void start(const std::string& operation, const std::string& data, const std::string& headers,
                const char* source, bool wholeTime) {
         cancel();
@@ -529,7 +528,7 @@ private:
         if (!isHttpUrl(url)) {
             m_job->done = true;
             m_job->outcome.failure = Failure::BadUrl;
-            raise(source);
+            raise(*m_job, source);
         }
         std::string requestHeaders = headers;
         if (!requestHeaders.empty() && requestHeaders.back() != '\n')
@@ -580,9 +579,9 @@ private:
         return over;
     }
 
-    // Raises the failure of the current request; the job's lock may be held.
-    [[noreturn]] void raise(const char* source) const {
-        const Outcome& result = m_job->outcome;
+    // Raises the failure of `job`, whose lock is held (or which has no thread).
+    [[noreturn]] static void raise(const Job& job, const char* source) {
+        const Outcome& result = job.outcome;
         switch (result.failure) {
         case Failure::ConnectFailed:
             throw NumberedError(inet_err::ConnectFailed, source,
@@ -597,7 +596,7 @@ private:
             throw NumberedError(inet_err::TransferFailed, source,
                                 "Transfer failed: the transfer was cancelled");
         case Failure::None:
-            if (!m_job->headerReady)
+            if (!job.headerReady)
                 throw NumberedError(inet_err::TransferFailed, source,
                                     "Transfer failed: the answer ended inside its header");
             break;
