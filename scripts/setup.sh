@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   procps python3
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+  nsis
 )
 
 missing=()
