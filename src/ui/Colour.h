@@ -1,25 +1,14 @@
 #pragma once
 
-#include <cstdint>
+#include "ui/paint/Colour.h"
 
 #include <QColor>
 
 namespace velmarin {
 
-// A colour as the host stores it: red in the low byte, then green, then blue; with the top bit
-// set, the low byte names a system colour by index instead.
-using Colour = std::uint32_t;
-
-constexpr Colour kSystemColourFlag = 0x80000000u;
-constexpr Colour kButtonFace = kSystemColourFlag | 15u;
-
-constexpr Colour rgbColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
-           static_cast<Colour>(blue) << 16;
+inline QColor toQColor(Colour colour) {
+    const Colour plain = resolveColour(colour);
+    return QColor(redOf(plain), greenOf(plain), blueOf(plain));
 }
-
-// System colours resolve to the classic desktop defaults, so the controls look the same on
-// every platform and theme; an unknown index is black.
-QColor toQColor(Colour colour);
 
 } // namespace velmarin

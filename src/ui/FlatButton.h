@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Colour.h"
+#include "ui/paint/FlatButtonModel.h"
 
 #include <cstdint>
 #include <string>
@@ -9,16 +10,11 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
-
 namespace velmarin {
 
 class PropertyBag;
 
-// The launcher's own push button: a flat face with a one-line border, a centred caption with
-// an optional picture beside it, a caption colour that follows the pointer, and a small shift
-// of the caption while the left button is held. Built from three child elements (face, caption,
-// picture) that the control lays out in twips.
+// The launcher's own push button (FlatButtonModel) as a Qt widget.
 //
 // Hover tracking grabs the pointer while it is over the button, so that the move that leaves
 // reaches the button and ends the hover (and any press) there. Event coordinates are in twips
@@ -31,16 +27,16 @@ class FlatButton : public QWidget {
 public:
     explicit FlatButton(QWidget* parent = nullptr);
 
-    bool Value() const { return m_value; }
-    std::int32_t BorderStyle() const { return m_borderStyle; }
-    std::int32_t ButtonStyle() const { return m_buttonStyle; }
-    bool TextBold() const { return m_textBold; }
-    const std::string& Caption() const { return m_caption; }
-    Colour ForeColor() const { return m_foreColor; }
-    Colour ForeOver() const { return m_foreOver; }
-    Colour BackColor() const { return m_backColor; }
-    Colour ctlBackColor() const { return m_ctlBackColor; }
-    Colour BorderColor() const { return m_borderColor; }
+    bool Value() const { return m_model.value(); }
+    std::int32_t BorderStyle() const { return m_model.borderStyle(); }
+    std::int32_t ButtonStyle() const { return m_model.buttonStyle(); }
+    bool TextBold() const { return m_model.textBold(); }
+    const std::string& Caption() const { return m_model.caption(); }
+    Colour ForeColor() const { return m_model.foreColor(); }
+    Colour ForeOver() const { return m_model.foreOver(); }
+    Colour BackColor() const { return m_model.backColor(); }
+    Colour ctlBackColor() const { return m_model.ctlBackColor(); }
+    Colour BorderColor() const { return m_model.borderColor(); }
     const QPixmap& Picture() const { return m_picture; }
     const QPixmap& PictureDisabled() const { return m_pictureDisabled; }
 
@@ -72,6 +68,9 @@ public:
     void MouseDownFunc();
     void MouseUpFunc(short button, float x, float y);
 
+    // The advance and line height of a caption in the button's font.
+    static FlatButtonModel::Size captionText(const std::string& caption, bool bold);
+
     // Persisted form, read and written in a fixed order with their defaults.
     void readProperties(const PropertyBag& bag);
     void writeProperties(PropertyBag& bag) const;
@@ -90,38 +89,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    class Face;
-    class Image;
-
-    void resizeLayout();
-    void contentLayout();
-    void fitCaptionToText();
-    bool pictureShown() const;
-    void setCaptionColour(Colour colour);
-    void setBackground(Colour colour);
+    void pictureSizes();
     bool outside(const QPointF& position) const;
     bool reaches(const QPointF& position) const;
     void leave();
 
-    Face* m_face;
-    QLabel* m_captionLabel;
-    Image* m_image;
-
-    bool m_value = false;
-    std::int32_t m_borderStyle = 0;
-    std::int32_t m_buttonStyle = 0;
-    bool m_textBold = false;
-    std::string m_caption;
-    Colour m_foreColor = 0;
-    Colour m_foreOver = 0xFF0000;
-    Colour m_backColor = kButtonFace;
-    Colour m_ctlBackColor = 0;
-    Colour m_borderColor = 0;
+    FlatButtonModel m_model;
     QPixmap m_picture;
     QPixmap m_pictureDisabled;
 };

@@ -1,32 +1,33 @@
 #pragma once
 
+#include "ui/paint/ProgressBarModel.h"
+
 #include <cstdint>
 #include <optional>
 
-#include <QString>
 #include <QWidget>
 
 namespace velmarin {
 
 class PropertyBag;
 
-// The launcher's flat, dark progress bar: a one-pixel border around a seven-row track, and a
-// bar in a light vertical gradient. Callers set Max and Value; the control takes no input.
+// The launcher's flat, dark progress bar (ProgressBarModel) as a Qt widget. Callers set Max and
+// Value; the control takes no input.
 // Every setter schedules a repaint only when the picture changes, so a caller may set Value
 // for every chunk of a download.
 class VelmProgressBar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxHeightTwips = 240;
+    static constexpr int kMaxHeightTwips = ProgressBarModel::kMaxHeightTwips;
 
     explicit VelmProgressBar(QWidget* parent = nullptr);
 
-    std::int32_t Value() const { return m_value; }
-    std::int32_t Max() const { return m_max; }
-    std::int32_t Min() const { return m_min; }
-    bool SecondaryUse() const { return m_secondaryUse; }
-    std::int32_t SecondaryVal() const { return m_secondaryVal; }
+    std::int32_t Value() const { return m_model.value(); }
+    std::int32_t Max() const { return m_model.max(); }
+    std::int32_t Min() const { return m_model.min(); }
+    bool SecondaryUse() const { return m_model.secondaryUse(); }
+    std::int32_t SecondaryVal() const { return m_model.secondaryVal(); }
 
     // Lowered to Max if greater; no lower bound.
     void setValue(std::int32_t value);
@@ -42,34 +43,19 @@ public:
     void readProperties(const PropertyBag& bag);
     void writeProperties(PropertyBag& bag) const;
 
-    // The percentage the bar shows (0 to 100).
-    int percent() const;
-    // The bar end e; nothing while Value is below Min (no bar at all). A bar is a line from
-    // column 1 to e without its end point: columns 1 to e - 1, or column 1 alone for e 0.
-    std::optional<int> barEnd() const;
+    int percent() const { return m_model.percent(); }
+    std::optional<int> barEnd() const { return m_model.barEnd(width()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Picture {
-        std::optional<int> barEnd;
-        QString label;
-        bool labelBlack = false;
-        bool operator==(const Picture&) const = default;
-    };
-
-    Picture picture() const;
     void changed();
     int maxHeightPixels() const;
 
-    std::int32_t m_value = -1;
-    std::int32_t m_max = 100;
-    std::int32_t m_min = 0;
-    bool m_secondaryUse = false;
-    std::int32_t m_secondaryVal = 0;
-    Picture m_scheduled;
+    ProgressBarModel m_model;
+    ProgressBarModel::Picture m_scheduled;
 };
 
 } // namespace velmarin

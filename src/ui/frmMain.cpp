@@ -7,7 +7,7 @@
 #include "ui/LauncherArt.h"
 #include "ui/PatchNotesView.h"
 #include "ui/QtMessageBox.h"
-#include "ui/Twips.h"
+#include "ui/paint/Twips.h"
 #include "ui/VelmProgressBar.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "support/ParamName.h"
 #include "ui/AnsiText.h"
 #include "ui/Colour.h"
-#include "ui/Twips.h"
+#include "ui/paint/Twips.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/Twips.h"
+#include "ui/paint/Twips.h"
 
 #include <cmath>
 #include <limits>

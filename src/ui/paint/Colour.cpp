@@ -1,4 +1,4 @@
-#include "ui/Colour.h"
+#include "ui/paint/Colour.h"
 
 #include <array>
 
@@ -21,13 +21,12 @@ constexpr std::array<Colour, 31> kSystemColours = {
 
 } // namespace
 
-QColor toQColor(Colour colour) {
-    if ((colour & kSystemColourFlag) != 0) {
-        const Colour index = colour & 0xFFFFFFu;
-        colour = index < kSystemColours.size() ? kSystemColours[index] : 0u;
+Colour resolveColour(Colour colour) {
+    if ((colour & kSystemColourFlag) == 0) {
+        return colour;
     }
-    return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>(colour >> 8 & 0xFFu),
-                  static_cast<int>(colour >> 16 & 0xFFu));
+    const Colour index = colour & 0xFFFFFFu;
+    return index < kSystemColours.size() ? kSystemColours[index] : 0u;
 }
 
 } // namespace velmarin
