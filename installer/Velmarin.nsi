@@ -18,9 +18,56 @@ VIAddVersionKey "ProductName" "Velmarin Launcher"
 VIAddVersionKey "FileDescription" "Velmarin Launcher setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Velmarin"
 
 Page directory
 Page instfiles
+
+; The uninstaller removes the install folder with its contents, so the install goes only into
+; a folder that is empty, missing or already this toolkit's: never into one that holds the
+; user's other files (a typed "C:\Games", say).
+Function .onInit
+  Call IsForeignFolder
+  Pop $0
+  StrCmp $0 1 0 usable
+    MessageBox MB_ICONSTOP|MB_OK "$INSTDIR holds other files. Choose an empty folder for Velmarin." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  usable:
+FunctionEnd
+
+Function .onVerifyInstDir
+  Call IsForeignFolder
+  Pop $0
+  StrCmp $0 1 0 usable
+    Abort
+  usable:
+FunctionEnd
+
+; Pushes 1 when $INSTDIR holds anything and no Velmarin.exe, else 0.
+Function IsForeignFolder
+  Push $1
+  Push $2
+  StrCpy $2 0
+  IfFileExists "$INSTDIR\Velmarin.exe" done
+  FindFirst $0 $1 "$INSTDIR\*"
+  loop:
+    StrCmp $1 "" found_all
+    StrCmp $1 "." next
+    StrCmp $1 ".." next
+    StrCpy $2 1
+    Goto found_all
+    next:
+    FindNext $0 $1
+    Goto loop
+  found_all:
+  FindClose $0
+  done:
+  StrCpy $0 $2
+  Pop $2
+  Pop $1
+  Push $0
+FunctionEnd
 UninstPage uninstConfirm
 UninstPage instfiles
 

@@ -22,6 +22,14 @@ data="$drive_c/ProgramData/Velmarin"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmarin'
 rm -rf "$install"
 
+# A folder with other files in it is refused (the uninstaller would take them along).
+mkdir -p "$drive_c/Games/Other"
+echo "a saved game" >"$drive_c/Games/Other/save.dat"
+status=0
+"$wine" "$setup" /S '/D=C:\Games\Other' || status=$?
+[ "$status" -eq 2 ] || fail "an install into a folder of other files ended with status $status"
+[ "$(ls "$drive_c/Games/Other")" = save.dat ] || fail "the installer wrote into a folder of other files"
+
 "$wine" "$setup" /S '/D=C:\Games\VelmarinTest' || fail "the installer ended with status $?"
 for file in Velmarin.exe ExePatcher.exe Data/GlobalSettings.ini Uninstall.exe; do
   [ -f "$install/$file" ] || fail "the install lacks $file"
@@ -32,6 +40,11 @@ done
   fail "no Start-menu shortcut"
 "$wine" reg query "$key" /v UninstallString 2>/dev/null | grep -qF 'C:\Games\VelmarinTest\Uninstall.exe' ||
   fail "no Uninstall key"
+
+# Installing again over the install keeps the player's settings.
+printf '[Startup Options]\r\nHost=Staff Server\r\n' >"$install/Data/GlobalSettings.ini"
+"$wine" "$setup" /S '/D=C:\Games\VelmarinTest' || fail "installing again ended with status $?"
+grep -q "Staff Server" "$install/Data/GlobalSettings.ini" || fail "installing again replaced the settings"
 
 launcher='C:\Games\VelmarinTest\Velmarin.exe'
 out=$("$wine" "$launcher" --version | tr -d '\r')
