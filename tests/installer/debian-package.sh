@@ -38,7 +38,8 @@ done
 
 root="$work/root"
 dpkg -x "$package" "$root"
-out=$("$root/usr/bin/velmarin" --version)
+# The start command makes the user's data folder: that of a user in WORKDIR.
+out=$(HOME="$work/versions" XDG_DATA_HOME="$work/versions/data" "$root/usr/bin/velmarin" --version)
 [ "$out" = "Velmarin Launcher $version" ] || fail "--version printed '$out'"
 
 # Runs the packaged launcher unattended as a user whose home is WORKDIR/NAME and who never
