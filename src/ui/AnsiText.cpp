@@ -1,28 +1,16 @@
 #include "ui/AnsiText.h"
 
-#include <array>
+#include "ui/core/Cp1252.h"
+
 #include <cstddef>
 
 namespace velmarin {
-namespace {
-
-// 0x80 to 0x9F; the five unassigned bytes map to the C1 controls of the same value.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t toUnicode(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80u] : char16_t{byte};
-}
-
-} // namespace
 
 QString fromAnsi(std::string_view text) {
     QString result;
     result.reserve(static_cast<qsizetype>(text.size()));
     for (const char c : text) {
-        result.append(QChar(toUnicode(static_cast<unsigned char>(c))));
+        result.append(QChar(cp1252ToUnicode(static_cast<unsigned char>(c))));
     }
     return result;
 }
@@ -31,18 +19,7 @@ std::string toAnsi(const QString& text) {
     std::string result;
     result.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        char byte = '?';
-        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-            byte = static_cast<char>(unit);
-        } else {
-            for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-                if (kHighControls[i] == unit) {
-                    byte = static_cast<char>(0x80 + i);
-                    break;
-                }
-            }
-        }
+        const char byte = static_cast<char>(unicodeToCp1252(c.unicode()).value_or('?'));
         result.push_back(byte);
     }
     return result;
