@@ -3,6 +3,8 @@
 // The adapters of the system the program is built for, under one set of names, so that the
 // programs' main() functions and the launcher's wiring are the same source on every system.
 
+#include "net/NativeTransfer.h"
+
 #include <string>
 #include <vector>
 
@@ -29,7 +31,6 @@
 #include <shellapi.h>
 // clang-format on
 #else
-#include "net/CurlTransfer.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixDiskSpace.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -122,8 +123,6 @@ using NativeReleaseCrypto = PosixReleaseCrypto;
 using NativeSecurity = PosixSecurity;
 using NativeSettingsStore = PosixSettingsStore;
 using NativeShell = PosixShell;
-using NativeTransfer = CurlTransfer;
-using NativeConnections = CurlConnections; // kept-alive connections NativeTransfers share
 using NativeUserManagement = PosixUserManagement;
 using NativeVolume = PosixVolume;
 

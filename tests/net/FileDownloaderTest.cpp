@@ -1,19 +1,15 @@
 #include "net/FileDownloader.h"
 
 #include "codec/NumberedError.h"
-#include "net/CurlTransfer.h"
+#include "net/NativeTransfer.h"
 #include "support/FailingWrites.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHttpServer.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +38,10 @@ public:
 class FileDownloaderTest : public testing::Test {
 protected:
     FileDownloaderTest() {
+#ifndef _WIN32
         ::setenv("no_proxy", "127.0.0.1", 1);
         ::setenv("NO_PROXY", "127.0.0.1", 1);
+#endif
         downloader.events.DownloadErrors = [this](const std::string& m) {
             log.push_back("error:" + m);
         };
@@ -61,7 +59,7 @@ protected:
     TestHttpServer server;
     FakeDiskSpace disk;
     test::FailingWritesFileSystem<> files;
-    FileDownloader downloader{std::make_unique<CurlTransfer>(), disk, files};
+    FileDownloader downloader{std::make_unique<NativeTransfer>(), disk, files};
     test::ScratchFolder scratch;
     const fs::path folder{scratch.path()};
     std::vector<std::string> log;
@@ -365,8 +363,10 @@ TEST_F(FileDownloaderTest, NotEnoughFreeSpace) {
     EXPECT_EQ(log, (std::vector<std::string>{
                        "event:Getting file information",
                        "error:There is not enough free space on disk for this file."}));
-    // The folder to be made does not exist yet; its volume is asked through its parent.
-    EXPECT_EQ(disk.asked, std::vector<std::string>{folder.string()});
+    // The folder to be made does not exist yet; its volume is asked through its parent, or
+    // through its drive's root where it has a drive letter.
+    const std::string volume = folder.string();
+    EXPECT_EQ(disk.asked, std::vector<std::string>{volume[1] == ':' ? volume.substr(0, 3) : volume});
     EXPECT_FALSE(fs::exists(target));
 }
 
@@ -487,7 +487,7 @@ TEST_P(FileDownloaderScripted, Events) {
     transfer->header = GetParam().header;
     transfer->contentLengthError = GetParam().contentLengthError;
     FakeDiskSpace disk;
-    PosixFileSystem files;
+    test::NativeFileSystem files;
     FileDownloader downloader(std::move(transfer), disk, files);
     std::vector<std::string> log;
     downloader.events.DownloadErrors = [&](const std::string& m) {
@@ -507,14 +507,14 @@ TEST(FileDownloaderScriptedTest, MoreBytesThanAnnouncedAreRefused) {
     transfer->contentLength = "1500";
     transfer->body = patternBytes(2500);
     FakeDiskSpace disk;
-    PosixFileSystem files;
+    test::NativeFileSystem files;
     FileDownloader downloader(std::move(transfer), disk, files);
     std::vector<std::string> log;
     downloader.events.DownloadErrors = [&](const std::string& m) {
         log.push_back(m);
     };
-    const fs::path target =
-        fs::temp_directory_path() / ("velmarin-fd-long-" + std::to_string(::getpid()));
+    const test::ScratchFolder scratch;
+    const fs::path target = fs::path(scratch.path()) / "long";
     EXPECT_FALSE(downloader.DownloadFile("http://h/f", target.string()));
     EXPECT_EQ(log, std::vector<std::string>{"The connection with the server was reset."});
     EXPECT_FALSE(fs::exists(target));
