@@ -68,8 +68,8 @@ protected:
         server.serve(base + "/" + download, TestReply(200, bytes));
         manifest.WriteKey(section, "Checksum", checksumOf(bytes));
     }
-    // The same through the loopback server's raw listener, which misbehaves as told; the main
-    // server's address moves there.
+    // The same as a raw reply of the loopback server, which misbehaves as told; the main
+    // server's address is taken from its URL.
     void publishMisbehaving(const std::string& name, const TestReply& reply) {
         server.serve("/client/" + name, reply);
         manifest.WriteKey(name, "Checksum", checksumOf(reply.body));
@@ -832,7 +832,7 @@ class EncodedName : public PatcherTest, public testing::WithParamInterface<Encod
 
 TEST_P(EncodedName, GoesIntoTheAddressEncodedAndOntoDiskAsItIs) {
     const EncodedNameRow& row = GetParam();
-    // The raw listener matches the path as sent, so only the right encoding finds the file.
+    // The server matches the path as sent, so only the right encoding finds the file.
     TestReply reply(200, "new bytes");
     reply.ignoreRange = true;
     server.serve("/client/" + row.onTheWire, reply);
