@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with a Wine prefix of its own in a temporary folder: the prefix's server is
 # started first and kept up (so the programs do not each start one), and stopped, with the
-# prefix deleted, when the command ends. Other Wine users on the machine are not touched.
+# prefix deleted, when the command ends; without a display, a virtual one (Xvfb) is started
+# for the run. Other Wine users on the machine are not touched.
 #   scripts/wine-run.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 
@@ -20,9 +21,25 @@ export WINEPREFIX
 # No dialogs offering Mono or Gecko, no debug channels on standard error.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 
+# Programs that make windows need a display: without one, a hidden one of the run's own.
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  display_file="$WINEPREFIX.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  display_number=$(cat "$display_file")
+  rm -f "$display_file"
+  [ -n "$display_number" ] && export DISPLAY=":$display_number"
+fi
+
 stop_wine() {
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap stop_wine EXIT
 trap 'exit 130' INT TERM

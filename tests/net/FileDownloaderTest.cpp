@@ -5,6 +5,7 @@
 #include "support/FailingWrites.h"
 #include "support/ParamName.h"
 #include "support/ScratchFolder.h"
+#include "support/StubTransfer.h"
 #include "support/TestHttpServer.h"
 
 #include <algorithm>
@@ -434,25 +435,13 @@ TEST_F(FileDownloaderTest, AFullDiskIsAWriteErrorAndLeavesNoFile) {
 
 // Header blocks no HTTP server sends, and errors raised by the transfer, through a scripted
 // transfer.
-class ScriptedTransfer : public InternetTransfer {
+class ScriptedTransfer : public test::StubTransfer {
 public:
     std::string header;
     std::int32_t contentLengthError = 0;
     std::string contentLength;
     std::string body;
 
-    void setURL(const std::string& url) override { m_url = url; }
-    std::string URL() const override { return m_url; }
-    void setUserName(const std::string&) override {}
-    void setPassword(const std::string&) override {}
-    void setRequestTimeout(std::chrono::milliseconds) override {}
-    void setLowSpeedLimit(std::size_t, std::chrono::milliseconds) override {}
-    void setYield(std::function<void()>) override {}
-    std::string OpenURL(const std::string&) override { return {}; }
-    int ResponseCode() const override { return 0; }
-    bool TimedOut() const override { return false; }
-    void Execute(const std::string&, const std::string&, const std::string&) override {}
-    bool StillExecuting() override { return false; }
     std::string GetHeader() override { return header; }
     std::string GetHeader(const std::string&) override {
         if (contentLengthError != 0)
@@ -463,10 +452,8 @@ public:
         chunk = body.substr(std::min(m_at, body.size()), size);
         m_at += chunk.size();
     }
-    void Cancel() override {}
 
 private:
-    std::string m_url;
     std::size_t m_at = 0;
 };
 

@@ -978,6 +978,10 @@ RtfPage htmlToRtf(std::string_view pageBytes) {
     return HtmlConverter(text).run();
 }
 
+RtfPage textToRtf(std::string_view ansiText) {
+    return plainTextToRtf(decodeCp1252(ansiText));
+}
+
 std::string resolveLink(const std::string& base, const std::string& href) {
     if (href.empty() || href[0] == '#')
         return {};

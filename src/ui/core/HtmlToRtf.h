@@ -37,6 +37,9 @@ struct RtfPage {
 // linearly with the page, however it is nested or cut off.
 RtfPage htmlToRtf(std::string_view pageBytes);
 
+// Windows-1252 text (a message of our own) as RTF, line by line.
+RtfPage textToRtf(std::string_view ansiText);
+
 // `href` resolved against the page's address `base` (absolute, root-relative, relative, or
 // "//host/..."). A fragment alone gives "".
 std::string resolveLink(const std::string& base, const std::string& href);

@@ -1,0 +1,216 @@
+#include "ui/win32/RichEditPatchNotes.h"
+
+#include "codec/NumberedError.h"
+#include "net/InternetTransfer.h"
+#include "platform/Shell.h"
+#include "platform/win32/Win32Text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <richedit.h>
+#include <utility>
+
+namespace velmarin {
+namespace {
+
+constexpr UINT kLoadMessage = WM_APP + 1;
+constexpr wchar_t kClassName[] = L"VelmarinPatchNotes";
+// Longest link text taken from a plain-text page when it is clicked.
+constexpr long kMostLinkCharacters = 2048;
+
+// Msftedit's control where there is one, else the older riched20. The library stays loaded
+// for the life of the process: its window class lives in it.
+const wchar_t* richEditClass() {
+    static const wchar_t* const name = []() -> const wchar_t* {
+        if (LoadLibraryW(L"Msftedit.dll"))
+            return MSFTEDIT_CLASS;
+        if (LoadLibraryW(L"riched20.dll"))
+            return RICHEDIT_CLASSW;
+        return nullptr;
+    }();
+    return name;
+}
+
+struct StreamSource {
+    std::string_view rest;
+};
+
+DWORD CALLBACK readRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
+    auto* source = reinterpret_cast<StreamSource*>(cookie);
+    const std::size_t count = std::min(source->rest.size(), static_cast<std::size_t>(size));
+    std::memcpy(buffer, source->rest.data(), count);
+    source->rest.remove_prefix(count);
+    *read = static_cast<LONG>(count);
+    return 0;
+}
+
+} // namespace
+
+RichEditPatchNotes::RichEditPatchNotes(InternetTransfer& inet, Shell& shell)
+    : m_inet(inet), m_shell(shell) {}
+
+RichEditPatchNotes::~RichEditPatchNotes() {
+    if (m_window && IsWindow(m_window)) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
+}
+
+bool RichEditPatchNotes::create(HWND parent, const RECT& bounds, int controlId) {
+    const wchar_t* const richEdit = richEditClass();
+    if (!richEdit)
+        return false;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const bool registered = [instance] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &RichEditPatchNotes::windowProc;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+        windowClass.lpszClassName = kClassName;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered)
+        return false;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    m_window = CreateWindowExW(
+        0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left, bounds.top, width,
+        height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), instance, this);
+    if (!m_window)
+        return false;
+    m_richEdit = CreateWindowExW(0, richEdit, L"",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
+                                     ES_AUTOVSCROLL,
+                                 0, 0, width, height, m_window, nullptr, instance, nullptr);
+    if (!m_richEdit)
+        return false;
+    SendMessageW(m_richEdit, EM_SETEVENTMASK, 0, ENM_LINK);
+    if (!m_pendingUrl.empty())
+        PostMessageW(m_window, kLoadMessage, 0, 0);
+    return true;
+}
+
+void RichEditPatchNotes::navigate(const std::string& url) {
+    m_pendingUrl = url;
+    if (m_window)
+        PostMessageW(m_window, kLoadMessage, 0, 0);
+}
+
+void RichEditPatchNotes::load() {
+    // Several navigations before the loop came round load the last one, once.
+    const std::string url = std::exchange(m_pendingUrl, std::string());
+    if (url.empty())
+        return;
+    try {
+        showPage(url, m_inet.OpenURL(url));
+    } catch (const NumberedError& error) {
+        m_url = url;
+        m_links.clear();
+        m_textPage = true;
+        stream(textToRtf("The page cannot be displayed.\n\n" + url + "\n" + error.description()));
+    }
+    if (m_navigateComplete)
+        m_navigateComplete(url);
+}
+
+void RichEditPatchNotes::showPage(const std::string& url, std::string_view bytes) {
+    RtfPage page = htmlToRtf(bytes);
+    m_url = url;
+    m_textPage = !page.html;
+    stream(page);
+    m_links = std::move(page.links);
+}
+
+void RichEditPatchNotes::stream(const RtfPage& page) {
+    if (!m_richEdit)
+        return;
+    // Read-only stops the control's own changes too, on some versions; lifted while we write.
+    SendMessageW(m_richEdit, EM_SETREADONLY, FALSE, 0);
+    // A text page's addresses become links by the control's own detection; a converted page
+    // has its links from the markup, which the detection would take away.
+    SendMessageW(m_richEdit, EM_AUTOURLDETECT, page.html ? FALSE : TRUE, 0);
+    StreamSource source{page.rtf};
+    EDITSTREAM editStream{};
+    editStream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    editStream.pfnCallback = &readRtf;
+    SendMessageW(m_richEdit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&editStream));
+    for (const RtfLink& link : page.links) {
+        CHARRANGE range{link.start, link.end};
+        SendMessageW(m_richEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof format;
+        format.dwMask = CFM_LINK;
+        format.dwEffects = CFE_LINK;
+        SendMessageW(m_richEdit, EM_SETCHARFORMAT, SCF_SELECTION,
+                     reinterpret_cast<LPARAM>(&format));
+    }
+    CHARRANGE start{0, 0};
+    SendMessageW(m_richEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+    SendMessageW(m_richEdit, WM_VSCROLL, SB_TOP, 0);
+    SendMessageW(m_richEdit, EM_SETREADONLY, TRUE, 0);
+}
+
+std::string RichEditPatchNotes::linkAt(long position) const {
+    for (const RtfLink& link : m_links) {
+        if (position >= link.start && position < link.end) {
+            const std::string url = resolveLink(m_url, link.href);
+            return isOpenableLink(url) ? url : std::string();
+        }
+    }
+    return {};
+}
+
+LRESULT CALLBACK RichEditPatchNotes::windowProc(HWND window, UINT message, WPARAM wParam,
+                                                LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* view = reinterpret_cast<RichEditPatchNotes*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view && view->m_window == window)
+        return view->handle(message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT RichEditPatchNotes::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kLoadMessage:
+        load();
+        return 0;
+    case WM_SIZE:
+        if (m_richEdit)
+            MoveWindow(m_richEdit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom != m_richEdit || header->code != EN_LINK)
+            break;
+        const auto* link = reinterpret_cast<const ENLINK*>(lParam);
+        if (link->msg != WM_LBUTTONUP)
+            return 0;
+        std::string url;
+        if (m_textPage) {
+            const long end = std::min(link->chrg.cpMax, link->chrg.cpMin + kMostLinkCharacters);
+            std::wstring text(static_cast<std::size_t>(std::max(0L, end - link->chrg.cpMin)) + 1,
+                              L'\0');
+            TEXTRANGEW range{{link->chrg.cpMin, end}, text.data()};
+            SendMessageW(m_richEdit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+            url = ansiText(text.c_str());
+            if (!isOpenableLink(url))
+                url.clear();
+        } else {
+            url = linkAt(link->chrg.cpMin);
+        }
+        if (!url.empty())
+            m_shell.open(url, "", "");
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+} // namespace velmarin

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "startup/frmMainView.h"
+#include "ui/core/HtmlToRtf.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <windows.h>
+
+namespace velmarin {
+
+class InternetTransfer;
+class Shell;
+
+// webPatchNotes on Windows: a read-only rich edit control in a child window of its own, fed
+// the page as RTF (HtmlToRtf). The page comes through the Internet transfer component;
+// navigate returns at once and the fetch runs from the message loop, as a web view navigates
+// in the background. A clicked link opens in the player's browser through the shell.
+class RichEditPatchNotes final : public WebViewControl {
+public:
+    // `inet` and `shell` stay the caller's and must outlive the view.
+    RichEditPatchNotes(InternetTransfer& inet, Shell& shell);
+    ~RichEditPatchNotes() override;
+    RichEditPatchNotes(const RichEditPatchNotes&) = delete;
+    RichEditPatchNotes& operator=(const RichEditPatchNotes&) = delete;
+
+    // Creates the view as a visible child of `parent` at `bounds` (parent client pixels).
+    // False when no rich edit library loads or the windows cannot be made.
+    bool create(HWND parent, const RECT& bounds, int controlId);
+    HWND window() const { return m_window; }
+    HWND richEdit() const { return m_richEdit; }
+
+    // Raised from the message loop when a page, or the page that says why it could not be
+    // fetched, is shown.
+    void setNavigateComplete(std::function<void(const std::string& url)> handler) {
+        m_navigateComplete = std::move(handler);
+    }
+
+    void navigate(const std::string& url) override;
+
+    // Shows a page's bytes as fetched from `url`: HTML converted, anything else as text.
+    void showPage(const std::string& url, std::string_view bytes);
+
+    // What a click at character `position` opens: the link's resolved address, or "" when
+    // there is none or it is no web or mail address.
+    std::string linkAt(long position) const;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void load();
+    void stream(const RtfPage& page);
+
+    InternetTransfer& m_inet;
+    Shell& m_shell;
+    std::function<void(const std::string&)> m_navigateComplete;
+    HWND m_window = nullptr;
+    HWND m_richEdit = nullptr;
+    std::string m_pendingUrl;
+    std::string m_url;
+    std::vector<RtfLink> m_links;
+    bool m_textPage = false;
+};
+
+} // namespace velmarin

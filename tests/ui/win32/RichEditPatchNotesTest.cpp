@@ -1,0 +1,176 @@
+// The patch notes in a real rich edit control (Wine's, under Wine), inside a parent window
+// that is never shown.
+#include "ui/win32/RichEditPatchNotes.h"
+
+#include "codec/NumberedError.h"
+#include "net/InternetTransfer.h"
+#include "platform/Shell.h"
+#include "support/StubTransfer.h"
+
+#include <algorithm>
+#include <map>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+namespace velmarin {
+namespace {
+
+class PageTransfer : public test::StubTransfer {
+public:
+    std::map<std::string, std::string> pages;
+
+    std::string OpenURL(const std::string& url) override {
+        setURL(url);
+        const auto page = pages.find(url);
+        if (page == pages.end())
+            throw NumberedError(inet_err::ConnectFailed, "OpenURL", "Cannot connect");
+        return page->second;
+    }
+    int ResponseCode() const override { return 200; }
+};
+
+class RecordingShell : public Shell {
+public:
+    std::vector<std::string> opened;
+    bool open(const std::string& file, const std::string&, const std::string&) override {
+        opened.push_back(file);
+        return true;
+    }
+};
+
+constexpr char kUrl[] = "http://web.example/client/patchnotes/patchnotes.xml";
+
+class RichEditPatchNotesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(m_parent, nullptr);
+        ASSERT_TRUE(view.create(m_parent, RECT{15, 15, 485, 385}, 100));
+        view.setNavigateComplete([this](const std::string& url) { completed.push_back(url); });
+    }
+    void TearDown() override { DestroyWindow(m_parent); }
+
+    // Navigates and runs the message loop until the view says it is done (or 5 s pass).
+    void navigate(const std::string& url) {
+        view.navigate(url);
+        EXPECT_TRUE(completed.empty()) << "navigate must return before the page loads";
+        for (int i = 0; i < 5000 && completed.empty(); ++i) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (completed.empty())
+                Sleep(1);
+        }
+    }
+
+    std::wstring text() const {
+        std::wstring buffer(65536, L'\0');
+        GETTEXTEX request{};
+        request.cb = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        request.flags = GT_DEFAULT;
+        request.codepage = 1200; // UTF-16
+        const auto length =
+            SendMessageW(view.richEdit(), EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request),
+                         reinterpret_cast<LPARAM>(buffer.data()));
+        buffer.resize(static_cast<std::size_t>(length));
+        return buffer;
+    }
+
+    // The character format of `word`'s first occurrence.
+    CHARFORMAT2W formatOf(const std::wstring& word) const {
+        const std::size_t at = text().find(word);
+        EXPECT_NE(at, std::wstring::npos) << "no " << std::string(word.begin(), word.end());
+        CHARRANGE range{static_cast<LONG>(at), static_cast<LONG>(at + word.size())};
+        SendMessageW(view.richEdit(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof format;
+        SendMessageW(view.richEdit(), EM_GETCHARFORMAT, SCF_SELECTION,
+                     reinterpret_cast<LPARAM>(&format));
+        return format;
+    }
+
+    LRESULT lineOf(const std::wstring& word) const {
+        std::wstring shown = text();
+        std::replace(shown.begin(), shown.end(), L'\v', L' ');
+        const std::size_t at = shown.find(word);
+        EXPECT_NE(at, std::wstring::npos);
+        return SendMessageW(view.richEdit(), EM_EXLINEFROMCHAR, 0, static_cast<LPARAM>(at));
+    }
+
+    void click(const std::wstring& word) {
+        const std::size_t at = text().find(word);
+        ASSERT_NE(at, std::wstring::npos);
+        ENLINK link{};
+        link.nmhdr.hwndFrom = view.richEdit();
+        link.nmhdr.code = EN_LINK;
+        link.msg = WM_LBUTTONUP;
+        link.chrg = {static_cast<LONG>(at), static_cast<LONG>(at + word.size())};
+        SendMessageW(view.window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&link));
+    }
+
+    PageTransfer inet;
+    RecordingShell shell;
+    RichEditPatchNotes view{inet, shell};
+    std::vector<std::string> completed;
+
+private:
+    HWND m_parent = nullptr;
+};
+
+TEST_F(RichEditPatchNotesTest, ShowsTheConvertedPageWithItsFormatsAndLinks) {
+    inet.pages[kUrl] =
+        "<html><head><meta charset=\"utf-8\"><title>x</title></head><body>"
+        "<h1>Patch 1.2</h1><p>Fixed the <b>crash</b> and <font color=\"#ff0000\">red</font>"
+        " text. \xC3\xA4\xE2\x82\xAC\xE2\x98\x83</p><ul><li>One<li>Two <a href=\"/forum\">forum</a>"
+        "</ul><p>a<br>b <a href=\"file:///C:/x.exe\">bad</a></p></body></html>";
+    navigate(kUrl);
+    ASSERT_EQ(completed, std::vector<std::string>{kUrl});
+
+    // A line break comes back as "\v" from Windows' control and as a space from Wine's; that
+    // it is one character and breaks the line is what matters.
+    std::wstring shown = text();
+    std::replace(shown.begin(), shown.end(), L'\v', L' ');
+    EXPECT_EQ(shown, L"Patch 1.2\rFixed the crash and red text. \u00E4\u20AC\u2603\r"
+                     L"\u2022 One\r\u2022 Two forum\ra b bad");
+    EXPECT_EQ(lineOf(L"a b") + 1, lineOf(L"b bad"));
+
+    const CHARFORMAT2W heading = formatOf(L"Patch");
+    EXPECT_TRUE(heading.dwEffects & CFE_BOLD);
+    EXPECT_EQ(heading.yHeight, 18 * 20);
+    const CHARFORMAT2W bold = formatOf(L"crash");
+    EXPECT_TRUE((bold.dwMask & CFM_BOLD) && (bold.dwEffects & CFE_BOLD));
+    EXPECT_FALSE(formatOf(L"Fixed").dwEffects & CFE_BOLD);
+    const CHARFORMAT2W red = formatOf(L"red");
+    EXPECT_TRUE(red.dwMask & CFM_COLOR);
+    EXPECT_FALSE(red.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_EQ(red.crTextColor, RGB(255, 0, 0));
+    EXPECT_TRUE(formatOf(L"forum").dwEffects & CFE_LINK);
+    EXPECT_FALSE(formatOf(L"Two").dwEffects & CFE_LINK);
+
+    click(L"forum");
+    click(L"bad"); // a program on the disk is not opened
+    EXPECT_EQ(shell.opened, std::vector<std::string>{"http://web.example/forum"});
+}
+
+TEST_F(RichEditPatchNotesTest, APageThatCannotBeFetchedSaysWhyAndStillCompletes) {
+    navigate(kUrl);
+    ASSERT_EQ(completed, std::vector<std::string>{kUrl});
+    EXPECT_EQ(text(), L"The page cannot be displayed.\r\r"
+                      L"http://web.example/client/patchnotes/patchnotes.xml\rCannot connect");
+}
+
+TEST_F(RichEditPatchNotesTest, TextPageKeepsItsLinesAndOpensItsAddresses) {
+    inet.pages[kUrl] = "Notes {1}\r\nsee http://web.example/x\n\xE4";
+    navigate(kUrl);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(text(), L"Notes {1}\rsee http://web.example/x\r\u00E4");
+    click(L"http://web.example/x");
+    EXPECT_EQ(shell.opened, std::vector<std::string>{"http://web.example/x"});
+}
+
+} // namespace
+} // namespace velmarin
