@@ -1,3 +1,4 @@
+#include "RunBenchmarks.h"
 #include "codec/IniClass.h"
 
 #include <algorithm>
@@ -57,12 +58,8 @@ BENCHMARK(BM_ParseManifest)->Arg(10'000)->Arg(100'000)->MinTime(2.0)->Unit(bench
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!runBenchmarks(argc, argv))
         return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_nsPerSection.count(10'000) == 0 || g_nsPerSection.count(100'000) == 0) {
         return 0; // a filter left out one size: no ratio to give
     }

@@ -2,6 +2,7 @@
 // sections against 4,000 in the same run. A walk that grows with the square of the sections
 // gives about 10; a linear one stays below 2 (tables that outgrow the caches cost up to about
 // half as much again per section).
+#include "RunBenchmarks.h"
 #include "codec/ManifestRules.h"
 #include "publish/Publisher.h"
 
@@ -64,11 +65,8 @@ BENCHMARK(BM_Verify)->Arg(4'000)->Arg(40'000)->MinTime(1.0)->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_usPerSection.count(4'000) == 0 || g_usPerSection.count(40'000) == 0)
         return 0; // a filter left out one size: no ratio to give
     const double small = g_usPerSection[4'000];
