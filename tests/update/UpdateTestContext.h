@@ -1,10 +1,7 @@
 #pragma once
 
+#include "app/NativeAdapters.h"
 #include "codec/NumberedError.h"
-#include "net/CurlTransfer.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/PosixProfileStrings.h"
-#include "platform/posix/PosixReleaseCrypto.h"
 #include "startup/StartupFakes.h"
 #include "support/FailingWrites.h"
 #include "support/FakeExit.h"
@@ -43,34 +40,34 @@ public:
 // The real file system, with a hook that runs before every changing operation and may raise
 // to inject a failure (tests run as root, so permission bits would not stop them), and staged
 // files that may fill the disk after some bytes.
-class HookedFileSystem : public FailingWritesFileSystem<PosixFileSystem> {
+class HookedFileSystem : public FailingWritesFileSystem<NativeFileSystem> {
 public:
     // (operation, path the operation writes or removes)
     std::function<void(const std::string& operation, const std::string& path)> beforeChange;
 
     void createFolder(const std::string& path) override {
         hook("createFolder", path);
-        PosixFileSystem::createFolder(path);
+        NativeFileSystem::createFolder(path);
     }
     void deleteFile(const std::string& path) override {
         hook("deleteFile", path);
-        PosixFileSystem::deleteFile(path);
+        NativeFileSystem::deleteFile(path);
     }
     void deleteFolder(const std::string& path) override {
         hook("deleteFolder", path);
-        PosixFileSystem::deleteFolder(path);
+        NativeFileSystem::deleteFolder(path);
     }
     void writeFile(const std::string& path, const std::string& bytes) override {
         hook("writeFile", path);
-        PosixFileSystem::writeFile(path, bytes);
+        NativeFileSystem::writeFile(path, bytes);
     }
     std::unique_ptr<StagedFile> stageFile(const std::string& target) override {
         hook("stageFile", target);
-        return FailingWritesFileSystem<PosixFileSystem>::stageFile(target);
+        return FailingWritesFileSystem<NativeFileSystem>::stageFile(target);
     }
     void replaceFile(const std::string& source, const std::string& target) override {
         hook("replaceFile", target);
-        PosixFileSystem::replaceFile(source, target);
+        NativeFileSystem::replaceFile(source, target);
     }
 
 private:
@@ -85,8 +82,8 @@ private:
 // faked. `Manifest` starts empty.
 struct UpdateTestContext {
     UpdateTestContext() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        setEnvironmentVariable("no_proxy", "127.0.0.1");
+        setEnvironmentVariable("NO_PROXY", "127.0.0.1");
         process.install = install.path();
         deployment.UpdateKey = "test update key";
         deployment.ChecksumSalt = "test salt";
@@ -98,14 +95,14 @@ struct UpdateTestContext {
     frmMainState state;
     ProcessTexts texts{install.path(), "Radirudu-VE", appData.path()};
     Deployment deployment;
-    CurlTransfer inetKillSwitch{inet_timeout::KillSwitch};
-    CurlTransfer inetCheckPass{std::chrono::seconds(5)};
+    NativeTransfer inetKillSwitch{inet_timeout::KillSwitch};
+    NativeTransfer inetCheckPass{std::chrono::seconds(5)};
     PlentyOfDiskSpace disk;
     HookedFileSystem files;
-    FileDownloader fdDownloadPatches{std::make_unique<CurlTransfer>(std::chrono::seconds(5)), disk,
-                                     files};
+    FileDownloader fdDownloadPatches{std::make_unique<NativeTransfer>(std::chrono::seconds(5)),
+                                     disk, files};
     RecordingLog log;
-    PosixProfileStrings profiles;
+    NativeProfileStrings profiles;
     FakeSettings settings;
     RecordingShell shell;
     RecordingPause pause;
@@ -114,7 +111,7 @@ struct UpdateTestContext {
     int closeClientCalls = 0;
     // The mirror picks to answer, in order; 0 once they are used up.
     std::deque<int> picks;
-    PosixReleaseCrypto crypto;
+    NativeReleaseCrypto crypto;
 
     UpdateContext ctx{view,
                       state,
