@@ -3,6 +3,7 @@
 // prints goes to the standard handles its caller gave it.
 #include "LauncherOptions.h"
 #include "LauncherRollback.h"
+#include "LauncherStart.h"
 #include "NativeAdapters.h"
 #include "platform/ProgramExit.h"
 #include "platform/win32/Win32MessageBoxes.h"
@@ -36,8 +37,5 @@ int main(int argc, char** argv) {
         boxes.MsgBox(noWindow, mb::OKOnly | mb::Exclamation, "Velmarin Launcher");
         return exit_status::StartupFailed;
     }
-    errors << unattendedLine("Velmarin Launcher",
-                             "This build cannot update on Windows yet: it has no transfer")
-           << std::endl;
-    return exit_status::StartupFailed;
+    return runUnattended(options, errors);
 }
