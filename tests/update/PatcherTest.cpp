@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 // This test program carries our version note.
-#include "support/TestVersionNote.h"
+#ifndef _WIN32
+#include "support/TestVersionNote.h" // the installed patcher of PatcherBeforeHandOff
+#endif
 
 namespace velmarin {
 namespace {
@@ -459,6 +461,8 @@ TEST_P(HandOff, OpensTheNewFileAndEnds) {
     EXPECT_EQ(t.view.boxes[0].prompt, GetParam().prompt);
     EXPECT_EQ(t.view.boxes[0].style, mb::Information);
     std::string opened = GetParam().opened;
+    // The rows join with '/'; the launcher with the system's separator.
+    opened = std::regex_replace(opened, std::regex("\\}/"), std::string("}") + kPathSeparator);
     opened = std::regex_replace(opened, std::regex("\\{install\\}"), t.install.path());
     opened = std::regex_replace(opened, std::regex("\\{temp\\}"), t.appData.path("Temp Data"));
     EXPECT_THAT(t.shell.opened, ElementsAre(opened));
@@ -526,6 +530,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, HandOffWithoutPatcher,
                                          PatcherProblem{"WillNotStart", true, false}),
                          test::ParamName{});
 
+// The installed patcher is a copy of this test program with its ELF version note.
+#ifndef _WIN32
 struct PatcherVersion {
     std::string name;
     bool installed;      // a copy of this test program, whose version note reads 7.08.09
@@ -571,6 +577,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PatcherBeforeHandOff,
                                          PatcherVersion{"Older", true, "7.09", true},
                                          PatcherVersion{"Current", true, "7.08.09", false}),
                          test::ParamName{});
+#endif
 
 // In a signed release the patcher fetched before the hand-off is proven by its Sha256 like any
 // download: one whose bytes differ is not installed, and the launcher is not handed to it.
@@ -774,6 +781,8 @@ TEST_F(PatcherTest, ADownloadThatDoesNotExpandIsOneFailedComponent) {
     EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
 }
 
+// A full disk is a link to /dev/full, which Windows has not.
+#ifndef _WIN32
 TEST_F(PatcherTest, AFullDiskDuringTheDownloadIsLoggedWithTheReason) {
     publish("Skills.ini", "Skills.ini", "new skills");
     mirror(0);
@@ -818,6 +827,7 @@ TEST_F(PatcherTest, AFullDiskDuringTheExpansionLeavesTheComponent) {
     EXPECT_FALSE(fs::exists(expanded));
     EXPECT_THAT(leftovers(t.appData.path("Temp Data")), ElementsAre());
 }
+#endif
 
 struct EncodedNameRow {
     std::string name;
@@ -848,15 +858,21 @@ TEST_P(EncodedName, GoesIntoTheAddressEncodedAndOntoDiskAsItIs) {
     EXPECT_EQ(scratch.readFile(target), "new bytes");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, EncodedName,
-    testing::Values(EncodedNameRow{"Blank", "My File.ini", "My%20File.ini"},
-                    EncodedNameRow{"ByteAbove127", "Caf\xE9.ini", "Caf%E9.ini"},
-                    EncodedNameRow{"HashAndQuestionMark", "a#b?.ini", "a%23b%3F.ini"},
-                    EncodedNameRow{"Percent", "100%.ini", "100%25.ini"},
-                    EncodedNameRow{"ControlCharacter", "Tab\tName.ini", "Tab%09Name.ini"},
-                    EncodedNameRow{"Plain", "Plain-Name_1.ini", "Plain-Name_1.ini"}),
-    test::ParamName{});
+std::vector<EncodedNameRow> encodedNameRows() {
+    std::vector<EncodedNameRow> rows{{"Blank", "My File.ini", "My%20File.ini"},
+                                     {"ByteAbove127", "Caf\xE9.ini", "Caf%E9.ini"},
+                                     {"Percent", "100%.ini", "100%25.ini"},
+                                     {"Plain", "Plain-Name_1.ini", "Plain-Name_1.ini"}};
+#ifndef _WIN32
+    // A Windows file name holds neither a question mark nor a control character.
+    rows.push_back({"HashAndQuestionMark", "a#b?.ini", "a%23b%3F.ini"});
+    rows.push_back({"ControlCharacter", "Tab\tName.ini", "Tab%09Name.ini"});
+#endif
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, EncodedName, testing::ValuesIn(encodedNameRows()),
+                         test::ParamName{});
 
 } // namespace
 } // namespace velmarin

@@ -236,7 +236,7 @@ TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
                   "[Unknown.txt]\r\nDestination=%INSTALLPATH%\r\nCompressed=False\r\n"
                   "[../escape.ini]\r\nDestination=%INSTALLPATH%\r\nCompressed=False\r\n");
     EXPECT_EQ(runCheck(), 0);
-    const std::string data = install.path("Data") + "/";
+    const std::string data = install.path("Data") + kPathSeparator;
     EXPECT_THAT(
         steps.calls,
         ElementsAre("Launcher(Velmarin(Install).exe)",
@@ -259,6 +259,7 @@ TEST_F(frmMainCheckTest, TheVersionLoopAppliesEachRuleAsWritten) {
     EXPECT_FALSE(logged(log, "Checking file - Velmarin.exe"));
 }
 
+#ifndef _WIN32
 TEST_F(frmMainCheckTest, OnlyTheManifestsBackslashesBecomeSeparators) {
     // A backslash is an ordinary character of a POSIX file name.
     texts.InstallPath = "/opt/odd\\toolkit";
@@ -270,15 +271,18 @@ TEST_F(frmMainCheckTest, OnlyTheManifestsBackslashesBecomeSeparators) {
                 IsSupersetOf({"PatchItem(Game.ini|/opt/odd\\toolkit/Data/Sub/Game.ini|0)",
                               "PatchItem(Extra.dat|/opt/odd\\toolkit/Data/Extra.dat|0)"}));
 }
+#endif
 
 TEST_F(frmMainCheckTest, TheMapTargetKeepsAnInstallPathThatContainsRsmap) {
     texts.InstallPath = "/opt/rsmap-toolkit";
     serveManifest(filler(10) + "[rsmap]\r\nDestination=%INSTALLPATH%\\Data\r\nCompressed=0\r\n"
                                "Version=rsmap-4.dat\r\n");
     EXPECT_EQ(runCheck(), 0);
-    EXPECT_THAT(
-        steps.calls,
-        ElementsAre("Map(rsmap)", "PatchItem(rsmap-4.dat|/opt/rsmap-toolkit/Data/rsmap-4.dat|0)"));
+    EXPECT_THAT(steps.calls,
+                ElementsAre("Map(rsmap)",
+                            "PatchItem(rsmap-4.dat|" +
+                                joinPath(joinPath("/opt/rsmap-toolkit", "Data"), "rsmap-4.dat") +
+                                "|0)"));
 }
 
 TEST_F(frmMainCheckTest, AssetsAreFetchedOnlyWhenMissingAndDescribed) {
@@ -292,9 +296,10 @@ TEST_F(frmMainCheckTest, AssetsAreFetchedOnlyWhenMissingAndDescribed) {
                   "[Present.dat]\r\nCompressed=True\r\n[missing.DAT]\r\nCompressed=True\r\n"
                   "[Radirudu-VE.cfg]\r\nCompressed=0\r\n[..]\r\nCompressed=0\r\n");
     EXPECT_EQ(runCheck(), 0);
-    EXPECT_THAT(steps.calls,
-                ElementsAre("PatchItem(Missing.dat|" + install.path("Sub") + "/Missing.dat|1)",
-                            "PatchItem(Radirudu-VE.cfg|" + installed("MyClient.cfg") + "|0)"));
+    EXPECT_THAT(
+        steps.calls,
+        ElementsAre("PatchItem(Missing.dat|" + joinPath(install.path("Sub"), "Missing.dat") + "|1)",
+                    "PatchItem(Radirudu-VE.cfg|" + installed("MyClient.cfg") + "|0)"));
     // 14 sections after the first and 5 assets: 19 steps from -1.
     EXPECT_EQ(view.picCheckProgress().max(), 18);
     EXPECT_EQ(view.picCheckProgress().value(), view.picCheckProgress().max());
