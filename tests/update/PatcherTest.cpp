@@ -781,8 +781,6 @@ TEST_F(PatcherTest, ADownloadThatDoesNotExpandIsOneFailedComponent) {
     EXPECT_EQ(t.state.ExitStatus, exit_status::ComponentsLeft);
 }
 
-// A full disk is a link to /dev/full, which Windows has not.
-#ifndef _WIN32
 TEST_F(PatcherTest, AFullDiskDuringTheDownloadIsLoggedWithTheReason) {
     publish("Skills.ini", "Skills.ini", "new skills");
     mirror(0);
@@ -827,7 +825,6 @@ TEST_F(PatcherTest, AFullDiskDuringTheExpansionLeavesTheComponent) {
     EXPECT_FALSE(fs::exists(expanded));
     EXPECT_THAT(leftovers(t.appData.path("Temp Data")), ElementsAre());
 }
-#endif
 
 struct EncodedNameRow {
     std::string name;

@@ -84,6 +84,10 @@ make_release() { # LAUNCHER
 
 # An older install: an older client, manual and world list, the asset missing; the launcher
 # and the patcher are this build's.
+# No settings from an earlier run of this prefix: a remembered hand-off would hold the
+# self-update back.
+"$wine" reg delete 'HKCU\Software\VB and VBA Program Settings\Velmarin' /f >/dev/null 2>&1 || true
+
 # The data folder as the installer leaves it.
 rm -rf "$install_dir" "$WINEPREFIX/drive_c/ProgramData/Velmarin"
 mkdir -p "$install_dir/Data" "$WINEPREFIX/drive_c/ProgramData/Velmarin/Profiles" \
