@@ -9,7 +9,6 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "net/WinInetTransfer.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32HealthMark.h"
 #include "platform/win32/Win32InstanceLock.h"
@@ -75,8 +74,6 @@ using NativeReleaseCrypto = Win32ReleaseCrypto;
 using NativeSecurity = Win32Security;
 using NativeSettingsStore = Win32SettingsStore;
 using NativeShell = Win32Shell;
-using NativeTransfer = WinInetTransfer;
-using NativeConnections = WinInetConnections; // kept-alive connections NativeTransfers share
 using NativeUserManagement = Win32UserManagement;
 using NativeVolume = Win32Volume;
 
