@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Makes docs/window.png: the launcher window on a virtual display, started from a throw-away
-# install whose patch notes come from a loopback web server.
+# install whose patch notes come from a loopback web server. With --windows, the Windows
+# build's window under Wine (in a prefix of its own) makes docs/window-windows.png.
 #
 #   scripts/screenshot.sh [build folder] [output png]   (defaults: build, docs/window.png)
+#   scripts/screenshot.sh --windows [build folder] [output png]
+#                                     (defaults: build-windows, docs/window-windows.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build}
-out=${2:-docs/window.png}
+windows=
+if [ "${1:-}" = --windows ]; then
+  windows=1
+  shift
+  build=${1:-build-windows}
+  out=${2:-docs/window-windows.png}
+else
+  build=${1:-build}
+  out=${2:-docs/window.png}
+fi
 exe="$build/src/app/Velmarin.exe"
 [ -x "$exe" ] || { echo "build $exe first (cmake --build $build --target Velmarin)" >&2; exit 1; }
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
@@ -66,6 +77,30 @@ done
 host="http://127.0.0.1:$port"
 printf '[Deployment]\nKillSwitchHost=%s\nWebHost=%s\nMainServer=%s\nStaffServer=%s/client/beta\n' \
   "$host" "$host" "$host" "$host" > "$work/deployment.ini"
+
+if [ -n "$windows" ]; then
+  mkdir -p "$(dirname "$out")"
+  export SHOT_WORK="$work" SHOT_OUT="$(realpath "$(dirname "$out")")/$(basename "$out")"
+  # A display of the run's own comes from wine-run.sh; the data folder is the installer's to
+  # make, in the prefix's C:\ProgramData.
+  env -u DISPLAY bash scripts/wine-run.sh bash -c '
+    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    mkdir -p "$WINEPREFIX/drive_c/ProgramData/Velmarin/Profiles" \
+             "$WINEPREFIX/drive_c/ProgramData/Velmarin/Temp Data"
+    VELMARIN_DEPLOYMENT="Z:${SHOT_WORK//\//\\}\\deployment.ini" \
+      "$wine" "$SHOT_WORK/install/Velmarin.exe" >"$SHOT_WORK/launcher.log" 2>&1 &
+    launcher=$!
+    for _ in $(seq 200); do
+      grep -q "patchnotes.xml" "$SHOT_WORK/web.log" && break
+      sleep 0.1
+    done
+    sleep 3
+    import -window "Velmarin Launcher" "$SHOT_OUT"
+    kill "$launcher" 2>/dev/null || true
+  '
+  echo "wrote $out"
+  exit 0
+fi
 
 display=
 for n in $(seq 90 110); do

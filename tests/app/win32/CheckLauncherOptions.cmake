@@ -18,6 +18,5 @@ expect_run(0 "^Velmarin Launcher ${version_regex}\n$" "^$" --version)
 expect_run(0 "^Usage: Velmarin\\.exe \\[--unattended\\].*--version +show the launcher's version\n$"
            "^$" --help)
 expect_run(64 "^$" "^Velmarin\\.exe: unknown option '--window'\nUsage: " --window)
-# Without a display Wine shows no box, so the run ends at once.
-expect_run(1 "^$"
-           "^\\[Velmarin Launcher\\] The launcher window is not available on Windows yet; start Velmarin\\.exe --unattended\r?\n$")
+# Without an option the launcher opens its window, or (outside an install) the box about the
+# missing data folder, which waits for a click; Win32frmMainTest covers the window.
