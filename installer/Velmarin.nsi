@@ -139,9 +139,19 @@ Section "Uninstall"
     Goto entry
   entries_done:
   FindClose $0
-  ; Both only when empty.
+  ; Both only when empty. The uninstaller that started this copy may still be ending: until
+  ; it has, its deleted file keeps the folder from being empty, so try again for a while.
   RMDir "$INSTDIR\Screenshots"
-  RMDir "$INSTDIR"
+  IfFileExists "$INSTDIR\Screenshots\*.*" folder_done
+  StrCpy $2 0
+  remove_folder:
+    RMDir "$INSTDIR"
+    IfFileExists "$INSTDIR\*.*" 0 folder_done
+    IntOp $2 $2 + 1
+    IntCmp $2 50 folder_done
+    Sleep 200
+    Goto remove_folder
+  folder_done:
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
