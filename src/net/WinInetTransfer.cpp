@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -372,6 +374,50 @@ bool isHttpUrl(const std::string& url) {
     return crack(url, target);
 }
 
+// The threads that requests run on, kept for the next request rather than ended with each:
+// under Wine, a request's thread that started while the one before it ended sometimes never
+// reached its first WinINet call, and the request hung until its time-out. A thread is added
+// only when every one is busy (a request given up may hold its thread until WinINet returns),
+// so there are never more than the most requests running at once.
+class RequestThreads {
+public:
+    // Never destroyed: at exit its threads may still be blocked in WinINet.
+    static RequestThreads& shared() {
+        static RequestThreads* const threads = new RequestThreads;
+        return *threads;
+    }
+
+    void run(std::function<void()> task) {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_idle < m_tasks.size())
+            std::thread([this] { serve(); }).detach();
+        else
+            m_wake.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::size_t m_idle = 0; // threads waiting for a task, counting those just woken
+
+    void serve() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(lock, [this] { return !m_tasks.empty(); });
+            --m_idle;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+        }
+    }
+};
+
 } // namespace
 
 class WinInetTransfer::Impl {
@@ -540,14 +586,14 @@ private:
         Request request{m_session,         url,        operation, data, wideText(requestHeaders),
                         m_timeout,         m_capacity};
         m_deadline = wholeTime ? Clock::now() + m_timeout : Clock::time_point::max();
-        std::thread([job = m_job, request = std::move(request)]() mutable {
+        RequestThreads::shared().run([job = m_job, request = std::move(request)]() mutable {
             Outcome result = transfer(*job, std::move(request));
             std::lock_guard lock(job->mutex);
             if (!job->abandoned)
                 job->outcome = std::move(result);
             job->done = true;
             job->changed.notify_all();
-        }).detach();
+        });
     }
 
     // Called with the job's lock held.

@@ -22,10 +22,10 @@ private:
 };
 
 // InternetTransfer over WinINet, Windows' own HTTP stack: the system's proxy settings and
-// certificate store. WinINet blocks, so each request runs on a thread of its own that hands
-// the body over through a bounded buffer (it stops reading while that is full); the caller's
-// calls only wait on it, and enforce the time-outs, so a request that is given up or
-// cancelled is left to end by itself. Redirects are followed here rather than by WinINet, so
+// certificate store. WinINet blocks, so each request runs on a thread of its own (one kept
+// for reuse) that hands the body over through a bounded buffer (it stops reading while that
+// is full); the caller's calls only wait on it, and enforce the time-outs, so a request that
+// is given up or cancelled is left to end by itself. Redirects are followed here rather than by WinINet, so
 // that their count and the https rule are the same as everywhere else.
 class WinInetTransfer final : public InternetTransfer {
 public:

@@ -156,7 +156,7 @@ expect_client_start() { # N
 explain() {
   local file
   for file in "$work/messages.txt" "$install_dir/Debug.txt" "$install_dir/ExePatcher.txt" \
-    "$work/nginx/logs/access.log"; do
+    "$work/nginx/logs/access.log" "$work/nginx/logs/error.log"; do
     echo "--- $(basename "$file")"
     [ -f "$file" ] && tr -d '\r' <"$file"
   done
