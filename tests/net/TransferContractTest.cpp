@@ -464,6 +464,10 @@ TEST_F(TransferContractTest, CancelEndsATransferThatWaitsForTheServer) {
     std::string chunk;
     inet.GetChunk(1024, chunk);
     EXPECT_TRUE(chunk.empty());
+
+    // The given-up request still waits on the server; the next is not held behind it.
+    server.serve("/check.dat", TestReply{200, "Pass"});
+    EXPECT_EQ(inet.OpenURL(server.url("/check.dat")), "Pass");
 }
 
 TEST_F(TransferContractTest, ExecuteRaisesAtOnceForABadUrl) {
