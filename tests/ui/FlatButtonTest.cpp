@@ -2,8 +2,10 @@
 
 #include "UiTestApp.h"
 #include "codec/NumberedError.h"
+#include "paint/PixelTable.h"
 #include "ui/PropertyBag.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,39 +26,23 @@ constexpr Colour kRed = 0x0000FF;
 constexpr Colour kBlue = 0xFF0000;
 constexpr Colour kGreen = 0x00FF00;
 
-enum class Hue { Red, Green, Blue, Black, White };
+using pixels::Hue;
 
-// Close enough to the pure colour to be its stroke, whatever the text antialiasing does.
+Colour colourOf(const QColor& c) {
+    return rgbColour(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                     static_cast<std::uint8_t>(c.blue()));
+}
+
 bool is(const QColor& c, Hue hue) {
-    const int r = c.red();
-    const int g = c.green();
-    const int b = c.blue();
-    switch (hue) {
-    case Hue::Red:
-        return r > 150 && g < 110 && b < 110;
-    case Hue::Green:
-        return g > 150 && r < 110 && b < 110;
-    case Hue::Blue:
-        return b > 150 && r < 110 && g < 110;
-    case Hue::Black:
-        return r < 60 && g < 60 && b < 60;
-    case Hue::White:
-        return r > 200 && g > 200 && b > 200;
-    }
-    return false;
+    return pixels::is(colourOf(c), hue);
 }
 
 // The bounding box of the pixels of one hue; empty when there are none.
 QRect box(const QImage& image, Hue hue) {
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (is(image.pixelColor(x, y), hue)) {
-                found |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return found;
+    const auto found = pixels::hueBounds(
+        [&image](int x, int y) { return colourOf(image.pixelColor(x, y)); }, image.width(),
+        image.height(), hue);
+    return found ? QRect(found->x, found->y, found->width, found->height) : QRect();
 }
 
 QPixmap square(Qt::GlobalColor colour) {
