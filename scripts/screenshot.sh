@@ -84,11 +84,10 @@ if [ -n "$windows" ]; then
   # A display of the run's own comes from wine-run.sh; the data folder is the installer's to
   # make, in the prefix's C:\ProgramData.
   env -u DISPLAY bash scripts/wine-run.sh bash -c '
-    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
     mkdir -p "$WINEPREFIX/drive_c/ProgramData/Velmarin/Profiles" \
              "$WINEPREFIX/drive_c/ProgramData/Velmarin/Temp Data"
     VELMARIN_DEPLOYMENT="Z:${SHOT_WORK//\//\\}\\deployment.ini" \
-      "$wine" "$SHOT_WORK/install/Velmarin.exe" >"$SHOT_WORK/launcher.log" 2>&1 &
+      "$WINE" "$SHOT_WORK/install/Velmarin.exe" >"$SHOT_WORK/launcher.log" 2>&1 &
     launcher=$!
     for _ in $(seq 200); do
       grep -q "patchnotes.xml" "$SHOT_WORK/web.log" && break

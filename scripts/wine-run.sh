@@ -2,9 +2,19 @@
 # Runs a command with a Wine prefix of its own in a temporary folder: the prefix's server is
 # started first and kept up (so the programs do not each start one), and stopped, with the
 # prefix deleted, when the command ends; without a display, a virtual one (Xvfb) is started
-# for the run. Other Wine users on the machine are not touched.
-#   scripts/wine-run.sh COMMAND [ARGUMENT...]
+# for the run. Other Wine users on the machine are not touched. With --prefix the prefix is
+# that folder (made when missing) and is kept, with what the programs left in it, for the
+# next run. The command finds the Wine loader in WINE.
+#   scripts/wine-run.sh [--prefix FOLDER] COMMAND [ARGUMENT...]
 set -euo pipefail
+
+kept_prefix=
+if [ "${1:-}" = --prefix ]; then
+  [ $# -ge 3 ] || { echo "usage: $0 [--prefix FOLDER] COMMAND [ARGUMENT...]" >&2; exit 2; }
+  mkdir -p "$2"
+  kept_prefix=$(cd "$2" && pwd)
+  shift 2
+fi
 
 # Without the `wine` wrapper package the loader and the server live in libwine's folder.
 find_wine_program() {
@@ -13,10 +23,11 @@ find_wine_program() {
     exit 1
   }
 }
-wine=$(find_wine_program wine64)
+WINE=$(find_wine_program wine64)
 wineserver=$(find_wine_program wineserver)
+export WINE
 
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/velmarin-wine.XXXXXX")
+WINEPREFIX=${kept_prefix:-$(mktemp -d "${TMPDIR:-/tmp}/velmarin-wine.XXXXXX")}
 export WINEPREFIX
 # No dialogs offering Mono or Gecko, no debug channels on standard error.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
@@ -38,12 +49,12 @@ fi
 
 stop_wine() {
   "$wineserver" -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  [ -n "$kept_prefix" ] || rm -rf "$WINEPREFIX"
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap stop_wine EXIT
 trap 'exit 130' INT TERM
 
 "$wineserver" -p
-"$wine" wineboot -u >/dev/null 2>&1
+"$WINE" wineboot -u >/dev/null 2>&1
 "$@"

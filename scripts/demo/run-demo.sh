@@ -2,13 +2,18 @@
 # The demo's core, on an existing build: publishes a sample release with velmarin-publish,
 # serves it from one nginx on 127.0.0.1, and runs the installed Velmarin.exe against it.
 #
-#   run-demo.sh BUILD_DIR WORKDIR [--window | --unattended]
+#   run-demo.sh BUILD_DIR WORKDIR [--window | --unattended] [--windows WINDOWS_BUILD_DIR]
 #
 # Without a mode the launcher shows its window when a display is there (DISPLAY), otherwise
 # it runs --unattended. WORKDIR keeps the sample install between runs: the first run brings
 # an older install up to date, a second run finds everything current and downloads nothing.
 # The launcher's data and settings folders point into WORKDIR, so the user's own stay as
 # they are.
+#
+# With --windows the release holds the Windows build's programs and a Windows stand-in client,
+# and the Windows Velmarin.exe runs under Wine in a prefix kept in WORKDIR/wine: the install
+# is its C:\Program Files\Velmarin, the data folder its C:\ProgramData\Velmarin, the settings
+# its registry. BUILD_DIR still gives velmarin-publish, which runs on Linux.
 #
 # Exit status 0 when the launcher started the client and left the install equal to the
 # release, and, when the install was already current, downloaded nothing.
@@ -19,7 +24,7 @@ demo_sources=$(cd "$(dirname "$0")" && pwd)
 source "$demo_sources/../lib/release-servers.sh"
 
 usage() {
-  echo "usage: $0 BUILD_DIR WORKDIR [--window | --unattended]" >&2
+  echo "usage: $0 BUILD_DIR WORKDIR [--window | --unattended] [--windows WINDOWS_BUILD_DIR]" >&2
   exit 2
 }
 
@@ -27,21 +32,47 @@ usage() {
 build_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
-mode=${3:-}
+shift 2
+mode= windows_build=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --window | --unattended) mode=$1 ;;
+    --windows)
+      [ $# -ge 2 ] || usage
+      windows_build=$(cd "$2" && pwd)
+      shift
+      ;;
+    *) usage ;;
+  esac
+  shift
+done
 if [ -z "$mode" ]; then
   if [ -n "${DISPLAY:-}" ]; then mode=--window; else mode=--unattended; fi
 fi
-case "$mode" in --window | --unattended) ;; *) usage ;; esac
+
+# The Windows demo runs whole inside its kept prefix: the install lives on the prefix's
+# drive C:, and the prefix's server stays up for the launcher, the patcher and the client.
+# The mode is settled first, as the prefix's run brings a hidden display of its own.
+if [ -n "$windows_build" ] && [ "${WINEPREFIX:-}" != "$work/wine" ]; then
+  exec bash "$demo_sources/../wine-run.sh" --prefix "$work/wine" \
+    bash "$demo_sources/run-demo.sh" "$build_dir" "$work" "$mode" --windows "$windows_build"
+fi
 
 release="$work/release"   # the release folder, laid out like an install
 server="$work/server"     # what velmarin-publish writes: main server and mirror folders
 web="$work/web"           # kill switch and patch notes
-install="$work/install"   # the sample install, kept between runs
 data_home="$work/home/data"
 config_home="$work/home/config"
 runtime_dir="$work/home/runtime"
-app_data="$data_home/Velmarin"
 nginx_dir="$work/nginx"
+if [ -n "$windows_build" ]; then
+  install_windows='C:\Program Files\Velmarin'
+  install="$WINEPREFIX/drive_c/Program Files/Velmarin" # the sample install, kept between runs
+  app_data="$WINEPREFIX/drive_c/ProgramData/Velmarin"
+else
+  install="$work/install" # the sample install, kept between runs
+  app_data="$data_home/Velmarin"
+fi
 
 say() { printf '\n== %s\n' "$*"; }
 fail() {
@@ -51,17 +82,18 @@ fail() {
 
 # --- the programs ---------------------------------------------------------------------------
 
-# Programs live below src/ and tools/ of the build; tests keep copies elsewhere.
-find_built() {
-  local path
-  path=$(find "$build_dir/src" "$build_dir/tools" -type f -name "$1" -perm -u+x -print -quit \
-    2>/dev/null || true)
-  [ -n "$path" ] || fail "$1 is not in $build_dir; build the project first"
-  echo "$path"
+# The programs are in src/app/ and tools/ of a build; other folders hold test launchers of
+# other versions and the installer's copies.
+find_built() { # NAME [BUILD_DIR]
+  local path dir=${2:-$build_dir}
+  for path in "$dir/src/app/$1" "$dir/tools/$1"; do
+    [ -f "$path" ] && [ -x "$path" ] && { echo "$path"; return; }
+  done
+  fail "$1 is not in $dir; build the project first"
 }
 
 # Compiled only when missing or older than their source, so a second run starts at once.
-compile() {
+compile() { # OUTPUT SOURCE [OPTION...]
   local output=$1 source=$2
   shift 2
   if [ ! -x "$output" ] || [ "$source" -nt "$output" ]; then
@@ -69,13 +101,32 @@ compile() {
   fi
 }
 
+# The stand-in client of the Windows demo, with its version resource.
+compile_windows_client() { # OUTPUT VERSION_DEFINE...
+  local output=$1 source="$demo_sources/stand-in-client.cpp" resource="$demo_sources/stand-in-client.rc"
+  shift
+  if [ ! -x "$output" ] || [ "$source" -nt "$output" ] || [ "$resource" -nt "$output" ]; then
+    x86_64-w64-mingw32-windres "$@" -O coff -o "$output.res.o" "$resource"
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -static -o "$output" \
+      "$source" "$output.res.o" "$@"
+  fi
+}
+
 build_sample_programs() {
   mkdir -p "$work/bin"
   # Two versions of the stand-in client: the install starts with the older one.
-  compile "$work/bin/client-1.1.0.4" "$demo_sources/stand-in-client.cpp" \
-    -DCLIENT_MAJOR=1 -DCLIENT_MINOR=1 -DCLIENT_BUILD=0 -DCLIENT_REVISION=4
-  compile "$work/bin/client-1.2.0.7" "$demo_sources/stand-in-client.cpp" \
-    -DCLIENT_MAJOR=1 -DCLIENT_MINOR=2 -DCLIENT_BUILD=0 -DCLIENT_REVISION=7
+  local old=(-DCLIENT_MAJOR=1 -DCLIENT_MINOR=1 -DCLIENT_BUILD=0 -DCLIENT_REVISION=4)
+  local new=(-DCLIENT_MAJOR=1 -DCLIENT_MINOR=2 -DCLIENT_BUILD=0 -DCLIENT_REVISION=7)
+  if [ -n "$windows_build" ]; then
+    compile_windows_client "$work/bin/client-1.1.0.4.exe" "${old[@]}"
+    compile_windows_client "$work/bin/client-1.2.0.7.exe" "${new[@]}"
+    old_client="$work/bin/client-1.1.0.4.exe" new_client="$work/bin/client-1.2.0.7.exe"
+  else
+    compile "$work/bin/client-1.1.0.4" "$demo_sources/stand-in-client.cpp" "${old[@]}"
+    compile "$work/bin/client-1.2.0.7" "$demo_sources/stand-in-client.cpp" "${new[@]}"
+    old_client="$work/bin/client-1.1.0.4" new_client="$work/bin/client-1.2.0.7"
+  fi
+  # Writes sample files on this machine, for either system.
   compile "$work/bin/make-vmd" "$demo_sources/make-vmd.cpp" -lz
 }
 
@@ -134,7 +185,7 @@ make_release() {
   mkdir -p "$release/Data"
   cp "$velmarin_exe" "$release/Velmarin.exe"
   cp "$exepatcher_exe" "$release/ExePatcher.exe"
-  cp "$work/bin/client-1.2.0.7" "$release/Radirudu-VE.exe"
+  cp "$new_client" "$release/Radirudu-VE.exe"
   write_help "$release/Help.chm" 2
   write_chat_texts "$release/Data/velmirc_text.xml" 15
   write_versioned_ini "$release/Data/Worlds.ini" 4 "Velmar 1" "Velmar 2" "Ardun 7"
@@ -175,7 +226,7 @@ describe() { # NAME DESTINATION COMPRESSED
 # the launcher does not hand itself to the patcher.
 lay_out_old_install() {
   mkdir -p "$install/Data" "$install/Screenshots"
-  cp "$work/bin/client-1.1.0.4" "$install/Radirudu-VE.exe"
+  cp "$old_client" "$install/Radirudu-VE.exe"
   write_help "$install/Help.chm" 1
   write_global_settings "$install/Data/GlobalSettings.ini"
   write_chat_texts "$install/Data/velmirc_text.xml" 14
@@ -281,10 +332,18 @@ run_launcher() {
   local limit=120 option=(--unattended)
   [ "$mode" = --window ] && limit=1800 option=()
   local status=0
-  env VELMARIN_DEPLOYMENT="$work/deployment.ini" XDG_DATA_HOME="$data_home" \
-    XDG_CONFIG_HOME="$config_home" XDG_RUNTIME_DIR="$runtime_dir" \
-    timeout "$limit" "$install/Velmarin.exe" "${option[@]}" 2>"$work/launcher-messages.txt" ||
-    status=$?
+  if [ -n "$windows_build" ]; then
+    # Wine's WinINet takes a proxy from the environment, for 127.0.0.1 too.
+    env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY \
+      VELMARIN_DEPLOYMENT="Z:${work//\//\\}\\deployment.ini" \
+      timeout "$limit" "$WINE" "$install_windows\\Velmarin.exe" "${option[@]}" \
+      2>"$work/launcher-messages.txt" || status=$?
+  else
+    env VELMARIN_DEPLOYMENT="$work/deployment.ini" XDG_DATA_HOME="$data_home" \
+      XDG_CONFIG_HOME="$config_home" XDG_RUNTIME_DIR="$runtime_dir" \
+      timeout "$limit" "$install/Velmarin.exe" "${option[@]}" 2>"$work/launcher-messages.txt" ||
+      status=$?
+  fi
   return $status
 }
 
@@ -319,8 +378,8 @@ print_changes() { # BEFORE AFTER
 }
 
 main() {
-  velmarin_exe=$(find_built Velmarin.exe)
-  exepatcher_exe=$(find_built ExePatcher.exe)
+  velmarin_exe=$(find_built Velmarin.exe "${windows_build:-$build_dir}")
+  exepatcher_exe=$(find_built ExePatcher.exe "${windows_build:-$build_dir}")
   publish_exe=$(find_built velmarin-publish)
 
   say "Sample release and install in $work"
@@ -367,16 +426,16 @@ main() {
   if [ -n "$fetched" ]; then echo "$fetched"; else echo "  none: everything was current"; fi
 
   say "Debug.txt"
-  sed 's/^/  /' "$install/Debug.txt" 2>/dev/null || echo "  (no log)"
+  if [ -f "$install/Debug.txt" ]; then tr -d '\r' <"$install/Debug.txt" | sed 's/^/  /'; else echo "  (no log)"; fi
 
   if [ -s "$work/launcher-messages.txt" ]; then
     say "Messages of the launcher"
-    sed 's/^/  /' "$work/launcher-messages.txt"
+    tr -d '\r' <"$work/launcher-messages.txt" | sed 's/^/  /'
   fi
 
   say "The client"
   if [ "$client_started" = yes ]; then
-    tail -n 1 "$app_data/ClientStarted.log" | sed 's/^/  /'
+    tail -n 1 "$app_data/ClientStarted.log" | tr -d '\r' | sed 's/^/  /'
   else
     echo "  did not start"
   fi
