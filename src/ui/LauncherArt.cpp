@@ -1,10 +1,11 @@
 #include "ui/LauncherArt.h"
 
-#include <QFontInfo>
+#include "ui/QtPaint.h"
+
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 namespace velmarin::art {
 
@@ -20,38 +21,6 @@ QFont windowFont(double points, bool bold) {
 
 namespace {
 
-// A shield with a V cut into it.
-void paintEmblem(QPainter& painter, const QRectF& box) {
-    QPainterPath shield;
-    const double w = box.width();
-    const double h = box.height();
-    shield.moveTo(box.left() + w / 2, box.top());
-    shield.lineTo(box.right(), box.top() + h * 0.18);
-    shield.lineTo(box.right(), box.top() + h * 0.52);
-    shield.cubicTo(box.right(), box.top() + h * 0.80, box.left() + w * 0.70, box.top() + h * 0.93,
-                   box.left() + w / 2, box.bottom());
-    shield.cubicTo(box.left() + w * 0.30, box.top() + h * 0.93, box.left(), box.top() + h * 0.80,
-                   box.left(), box.top() + h * 0.52);
-    shield.lineTo(box.left(), box.top() + h * 0.18);
-    shield.closeSubpath();
-
-    QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0.0, QColor(0x9C, 0xFF, 0xA8));
-    fill.setColorAt(1.0, QColor(0x2F, 0xA3, 0x58));
-    painter.setPen(QPen(QColor(0x12, 0x3D, 0x22), 1.5));
-    painter.setBrush(fill);
-    painter.drawPath(shield);
-
-    QPainterPath vee;
-    vee.moveTo(box.left() + w * 0.24, box.top() + h * 0.27);
-    vee.lineTo(box.left() + w * 0.50, box.top() + h * 0.78);
-    vee.lineTo(box.left() + w * 0.76, box.top() + h * 0.27);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(
-        QPen(QColor(0x10, 0x14, 0x18), w * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(vee);
-}
-
 void paintSpacedText(QPainter& painter, QPointF at, const QString& text, const QFont& font,
                      double spacing, const QColor& colour) {
     QFont spaced = font;
@@ -63,40 +32,15 @@ void paintSpacedText(QPainter& painter, QPointF at, const QString& text, const Q
 
 } // namespace
 
-void paintBackground(QPainter& painter, const QSize& size) {
+void paintBackground(QPainter& painter, const QSize& size, BackdropArt& art) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(QPointF(0, 0), size);
-
-    QLinearGradient sky(all.topLeft(), all.bottomLeft());
-    sky.setColorAt(0.0, QColor(0x22, 0x27, 0x2F));
-    sky.setColorAt(0.35, QColor(0x16, 0x19, 0x1F));
-    sky.setColorAt(1.0, QColor(0x0E, 0x10, 0x13));
-    painter.fillRect(all, sky);
-
-    // A soft green light behind the emblem, and fine diagonal lines across the header.
-    QRadialGradient glow(QPointF(58, 58), 150);
-    glow.setColorAt(0.0, QColor(0x80, 0xFF, 0x80, 46));
-    glow.setColorAt(1.0, QColor(0x80, 0xFF, 0x80, 0));
-    painter.fillRect(all, glow);
-    painter.setPen(QPen(QColor(255, 255, 255, 9), 1));
-    for (int x = size.width() / 2; x < size.width() + 130; x += 9)
-        painter.drawLine(QPointF(x, 0), QPointF(x - 130, 130));
-
-    paintEmblem(painter, QRectF(26, 28, 46, 54));
+    drawPlan(painter,
+             {art.step(size.width(), size.height(), painter.device()->devicePixelRatioF())});
     paintSpacedText(painter, QPointF(86, 64), QStringLiteral("VELMARIN"), windowFont(22, true), 5,
                     kText);
     paintSpacedText(painter, QPointF(89, 84), QStringLiteral("LAUNCHER"), windowFont(7.5, true),
                     6.5, kAccent);
-
-    // The rule under the header, fading out at both ends.
-    QLinearGradient rule(QPointF(20, 0), QPointF(size.width() - 20, 0));
-    rule.setColorAt(0.0, QColor(0x80, 0xFF, 0x80, 0));
-    rule.setColorAt(0.2, QColor(0x80, 0xFF, 0x80, 110));
-    rule.setColorAt(0.8, QColor(0x80, 0xFF, 0x80, 110));
-    rule.setColorAt(1.0, QColor(0x80, 0xFF, 0x80, 0));
-    painter.fillRect(QRectF(20, 118, size.width() - 40, 1), rule);
-
     paintSpacedText(painter, QPointF(22, 152), QStringLiteral("PATCH NOTES"), windowFont(7.5, true),
                     3, kDimText);
     painter.restore();

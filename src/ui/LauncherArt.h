@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/paint/BackdropArt.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -20,8 +22,9 @@ inline const QColor kPanelBorder{0x2E, 0x33, 0x3B};
 // The window's font: Verdana where it is installed, else the closest sans serif.
 QFont windowFont(double points, bool bold = false);
 
-// imgBG: the whole window's background, with the emblem and the product name.
-void paintBackground(QPainter& painter, const QSize& size);
+// imgBG: the whole window's background, with the emblem and the product name; art keeps the
+// rendered artwork between paints.
+void paintBackground(QPainter& painter, const QSize& size, BackdropArt& art);
 
 // A background panel (fmePatchNotesBG, fmeStartup, the password frame's shape).
 void paintPanel(QPainter& painter, const QSize& size, const QColor& border);

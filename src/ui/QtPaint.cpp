@@ -4,6 +4,7 @@
 #include "ui/Colour.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -45,6 +46,15 @@ void drawPlan(QPainter& painter, const PaintPlan& plan, const PlanPictures& pict
         case PaintStep::Kind::Picture:
             if (const QPixmap* picture = pictures ? pictures(step.picture) : nullptr) {
                 painter.drawPixmap(rect.topLeft(), *picture);
+            }
+            break;
+        case PaintStep::Kind::Image:
+            if (step.image && !step.image->pixels.empty()) {
+                const PixelImage& image = *step.image;
+                const QImage shown(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                                   image.height, static_cast<qsizetype>(image.width) * 4,
+                                   QImage::Format_RGB32);
+                painter.drawImage(QRectF(rect), shown);
             }
             break;
         }

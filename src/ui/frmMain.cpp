@@ -81,8 +81,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        art::paintBackground(painter, size());
+        art::paintBackground(painter, size(), m_art);
     }
+
+private:
+    BackdropArt m_art;
 };
 
 class Panel : public QWidget {

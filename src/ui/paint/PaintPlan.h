@@ -2,6 +2,8 @@
 
 #include "ui/paint/Colour.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,14 @@ struct PaintRect {
     int width = 0;
     int height = 0;
     bool operator==(const PaintRect&) const = default;
+};
+
+// A picture in memory, rows top down, each pixel 0xFFRRGGBB: the layout of Qt's RGB32 images
+// and of a 32-bit Windows DIB, so both renderers take it as it is.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
 };
 
 // One thing a control draws, in its own pixels, in the order given; later steps cover earlier
@@ -30,6 +40,8 @@ struct PaintStep {
         TextTop,
         // The picture numbered picture (the caller's numbering) at rect's top left, at its size.
         Picture,
+        // image, stretched over rect (its pixels are device pixels when the scale is not 1).
+        Image,
     };
     Kind kind = Kind::Fill;
     PaintRect rect;
@@ -42,6 +54,7 @@ struct PaintStep {
     double fontPoints = 0;
     bool bold = false;
     int picture = 0;
+    std::shared_ptr<const PixelImage> image;
 };
 
 using PaintPlan = std::vector<PaintStep>;

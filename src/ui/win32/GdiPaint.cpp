@@ -66,6 +66,18 @@ void picture(HDC dc, const PaintStep& step, HBITMAP bitmap) {
     DeleteDC(source);
 }
 
+void image(HDC dc, const PaintStep& step, const PixelImage& image) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -image.height; // top-down, as the rows are stored
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, step.rect.x, step.rect.y, step.rect.width, step.rect.height, 0, 0,
+                  image.width, image.height, image.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 } // namespace
 
 HFONT createPlanFont(HDC dc, const std::string& face, double points, bool bold) {
@@ -106,6 +118,11 @@ void drawPlan(HDC dc, const PaintPlan& plan, const GdiPlanPictures& pictures) {
         case PaintStep::Kind::Picture:
             if (HBITMAP bitmap = pictures ? pictures(step.picture) : nullptr) {
                 picture(dc, step, bitmap);
+            }
+            break;
+        case PaintStep::Kind::Image:
+            if (step.image && !step.image->pixels.empty()) {
+                image(dc, step, *step.image);
             }
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "codec/NumberedError.h"
 #include "platform/win32/Win32Text.h"
+#include "ui/paint/BackdropArt.h"
 #include "ui/paint/FlatButtonModel.h"
 #include "ui/paint/ProgressBarModel.h"
 #include "ui/paint/Twips.h"
@@ -88,30 +89,11 @@ void textAt(HDC dc, int x, int y, const char* text, double points, bool bold, Co
     DeleteObject(font);
 }
 
-// imgBG: the backdrop with the product's name, as the Qt window draws it.
-void paintBackdrop(HDC dc, const RECT& all) {
-    RECT upper = all;
-    upper.bottom = all.top + (all.bottom - all.top) * 35 / 100;
-    gradient(dc, upper, rgbColour(0x22, 0x27, 0x2F), rgbColour(0x16, 0x19, 0x1F));
-    RECT lower = all;
-    lower.top = upper.bottom;
-    gradient(dc, lower, rgbColour(0x16, 0x19, 0x1F), rgbColour(0x0E, 0x10, 0x13));
-    // The emblem: a green diamond.
-    HBRUSH brush = CreateSolidBrush(colorRef(kAccent));
-    HPEN pen = CreatePen(PS_SOLID, 1, colorRef(kAccent));
-    const HGDIOBJ oldBrush = SelectObject(dc, brush);
-    const HGDIOBJ oldPen = SelectObject(dc, pen);
-    const POINT emblem[] = {{49, 28}, {72, 55}, {49, 82}, {26, 55}};
-    Polygon(dc, emblem, 4);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
+// imgBG: the backdrop's art, then the product's name as the Qt window writes it.
+void paintBackdrop(HDC dc, const RECT& all, BackdropArt& art) {
+    drawPlan(dc, {art.step(all.right - all.left, all.bottom - all.top)});
     textAt(dc, 86, 30, "VELMARIN", 22, true, kText, 5);
     textAt(dc, 89, 73, "LAUNCHER", 7.5, true, kAccent, 6);
-    const RECT rule{20, 118, all.right - 20, 119};
-    SetDCBrushColor(dc, colorRef(mix(kPanel, kAccent, 2, 5)));
-    FillRect(dc, &rule, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     textAt(dc, 22, 141, "PATCH NOTES", 7.5, true, kDimText, 3);
 }
 
@@ -421,7 +403,7 @@ private:
     void paint(HDC dc, const RECT& all) const {
         switch (m_look) {
         case Look::Backdrop:
-            paintBackdrop(dc, all);
+            paintBackdrop(dc, all, m_backdrop);
             break;
         case Look::Panel:
             gradient(dc, all, kPanelTop, kPanel);
@@ -449,6 +431,7 @@ private:
     }
 
     Look m_look;
+    mutable BackdropArt m_backdrop;
     std::vector<std::unique_ptr<Label>> m_labels;
     Label* m_pressed = nullptr;
 };

@@ -4,6 +4,7 @@
 // case builds a plan from the shared models and states what its pixels must be. A renderer's
 // test program draws each plan into an image and checks it with checkCase.
 
+#include "ui/paint/BackdropArt.h"
 #include "ui/paint/FlatButtonModel.h"
 #include "ui/paint/ProgressBarModel.h"
 
@@ -58,6 +59,7 @@ inline bool is(Colour c, Hue hue) {
 struct Check {
     enum class Kind {
         Pixel,     // the pixel at (area.x, area.y) is colour exactly
+        Near,      // ... or within a few steps of it in every channel (antialiased art)
         HueBox,    // the pixels of hue span exactly area
         HueWithin, // there are pixels of hue, all inside area
         NoHue,     // no pixel has hue
@@ -70,6 +72,9 @@ struct Check {
 
 inline Check pixel(int x, int y, Colour colour) {
     return {Check::Kind::Pixel, {x, y, 1, 1}, colour};
+}
+inline Check near(int x, int y, Colour colour) {
+    return {Check::Kind::Near, {x, y, 1, 1}, colour};
 }
 inline Check hueBox(Hue hue, PaintRect area) {
     return {Check::Kind::HueBox, area, 0, hue};
@@ -128,6 +133,16 @@ inline void checkCase(const Case& c, const MeasureText& measure, const ReadPixel
         case Check::Kind::Pixel:
             EXPECT_EQ(hex(at(a.x, a.y)), hex(check.colour)) << "pixel " << a.x << "," << a.y;
             break;
+        case Check::Kind::Near: {
+            const Colour found = at(a.x, a.y);
+            const auto off = [](int x, int y) { return x > y ? x - y : y - x; };
+            EXPECT_TRUE(off(redOf(found), redOf(check.colour)) <= 3 &&
+                        off(greenOf(found), greenOf(check.colour)) <= 3 &&
+                        off(blueOf(found), blueOf(check.colour)) <= 3)
+                << "pixel " << a.x << "," << a.y << " is " << hex(found) << ", not near "
+                << hex(check.colour);
+            break;
+        }
         case Check::Kind::HueBox: {
             const auto found = hueBounds(at, c.width, c.height, check.hue);
             ASSERT_TRUE(found) << "no pixel of hue " << int(check.hue);
@@ -236,6 +251,20 @@ inline Case buttonCase(std::string name, std::function<void(FlatButtonModel&, co
 // The caption's pixels stay within its box, widened by a pixel for glyph overhang.
 inline PaintRect around(PaintRect r) {
     return {r.x - 1, r.y - 1, r.width + 2, r.height + 2};
+}
+
+// The window's backdrop art at the window's size. The colours are what the Qt window's own
+// painter drew before the art was shared.
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 432;
+
+inline Case backdropCase(std::string name, std::vector<Check> checks) {
+    return {std::move(name), kWindowWidth, kWindowHeight,
+            [](const MeasureText&) {
+                BackdropArt art;
+                return PaintPlan{art.step(kWindowWidth, kWindowHeight)};
+            },
+            [checks](const MeasureText&) { return checks; }};
 }
 
 inline std::vector<Case> cases() {
@@ -353,6 +382,28 @@ inline std::vector<Case> cases() {
             return std::vector<Check>{pixel(0, 15, kWhite), pixel(96, 15, kBlack),
                                       pixel(98, 15, kGreen)};
         }));
+
+    // The shield (26,28 46x54) fills from light green at its top to darker green at its
+    // bottom; the V's dark stroke crosses it, from its top corners to its joint.
+    all.push_back(backdropCase(
+        "BackdropShieldWithItsVee",
+        {near(49, 35, rgbColour(141, 242, 157)), near(49, 55, rgbColour(100, 208, 127)),
+         near(49, 80, rgbColour(47, 156, 85)), pixel(49, 68, rgbColour(0x10, 0x14, 0x18)),
+         pixel(43, 56, rgbColour(0x10, 0x14, 0x18)), pixel(55, 56, rgbColour(0x10, 0x14, 0x18)),
+         near(74, 55, rgbColour(46, 70, 55))}));
+    // Green light around the emblem, none in the far corners: the sky's own dark bottom there.
+    all.push_back(backdropCase("BackdropGlowTintsOnlyAroundTheEmblem",
+                               {near(24, 55, rgbColour(44, 65, 53)),
+                                near(539, 431, rgbColour(14, 16, 19)),
+                                near(0, 431, rgbColour(14, 16, 19))}));
+    // One row at y 118 from x 20 to the width - 20: full strength from a fifth to four fifths
+    // of its length, fading to nothing at its ends; the rows around it stay the sky's.
+    all.push_back(backdropCase(
+        "BackdropRuleBrightInTheMiddleFadingAtTheEnds",
+        {near(270, 118, rgbColour(69, 126, 74)), near(460, 118, rgbColour(52, 87, 58)),
+         near(516, 118, rgbColour(28, 32, 36)), near(30, 118, rgbColour(39, 61, 48)),
+         near(270, 117, rgbColour(25, 28, 35)), near(270, 119, rgbColour(24, 28, 34)),
+         near(516, 117, rgbColour(25, 28, 35))}));
     return all;
 }
 

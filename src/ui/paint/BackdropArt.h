@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/paint/PaintPlan.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velmarin {
+
+// imgBG's art without its texts, for a window of width x height pixels drawn at scale device
+// pixels per pixel: the sky, a green glow behind the emblem, fine diagonal lines across the
+// header, the emblem (a shield with a V) and the rule under the header, antialiased.
+PixelImage renderBackdrop(int width, int height, double scale = 1.0);
+
+// Keeps the last rendering, so that only a change of size renders the art again.
+class BackdropArt {
+public:
+    // A step that draws the art over a window of width x height pixels.
+    PaintStep step(int width, int height, double scale = 1.0);
+
+private:
+    std::shared_ptr<const PixelImage> m_image;
+    int m_width = 0;
+    int m_height = 0;
+    double m_scale = 0;
+};
+
+} // namespace velmarin
