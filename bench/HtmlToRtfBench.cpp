@@ -17,12 +17,16 @@ namespace {
 constexpr double kMaxRatio = 1.3;
 
 // Patch notes as a server writes them, repeated, with the nesting a hostile page piles up in
-// every tenth section and never closes.
+// every tenth section and never closes, and a style sheet of a rule for each section.
 std::string page(std::int64_t sections) {
-    std::string text = "<html><head><meta charset=\"utf-8\"><style>p{}</style></head><body>";
+    std::string text = "<html><head><meta charset=\"utf-8\"><style>h2 { color: #80ff80 }";
+    for (std::int64_t i = 0; i < sections; ++i)
+        text += " p.s" + std::to_string(i) + ", li.s" + std::to_string(i) +
+                " { color: #8a929c; margin-top: 0 }";
+    text += "</style></head><body>";
     for (std::int64_t i = 0; i < sections; ++i) {
-        text += "<h2>Patch " + std::to_string(i) +
-                "</h2><p>Fixed the <b>crash</b> &amp; the "
+        text += "<h2>Patch " + std::to_string(i) + "</h2><p class=\"date s" + std::to_string(i) +
+                "\">Fixed the <b>crash</b> &amp; the "
                 "<font color=\"#c00000\">red</font> text, \xC3\xA4\xE2\x82\xAC\xE2\x98\x83.<br>"
                 "<a href=\"/notes/" +
                 std::to_string(i) + "\">More</a></p><ul><li>One<li>Two</ul>";

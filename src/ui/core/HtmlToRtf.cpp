@@ -1,6 +1,8 @@
 #include "ui/core/HtmlToRtf.h"
 
 #include "ui/core/Cp1252.h"
+#include "ui/core/StyleSheet.h"
+#include "ui/core/TextScan.h"
 
 #include <algorithm>
 #include <array>
@@ -12,50 +14,21 @@
 namespace velmarin {
 namespace {
 
+using namespace scan;
+
 constexpr char32_t kReplacement = 0xFFFD;
 // Elements nested deeper than this are read as text of the deepest one kept: a page of a
 // million <b> must not make a million stack entries.
 constexpr std::size_t kMostOpenElements = 64;
-// A page with more colours than this shows the rest in the default colour.
+// A page with more colours than this shows the rest in the text colour.
 constexpr std::size_t kMostColours = 64;
 constexpr std::size_t kMostListLevels = 8;
-constexpr int kBaseHalfPoints = 20;
-constexpr int kListIndentTwips = 360;
-
-char32_t lower(char32_t c) {
-    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-}
-bool isSpace(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f';
-}
-bool isLetter(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-}
-bool isDigit(char32_t c) {
-    return c >= U'0' && c <= U'9';
-}
-int hexValue(char32_t c) {
-    if (isDigit(c))
-        return static_cast<int>(c - U'0');
-    c = lower(c);
-    return c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a') + 10 : -1;
-}
-
-std::string asciiLower(std::u32string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char32_t c : text)
-        result.push_back(c < 0x80 ? static_cast<char>(lower(c)) : '?');
-    return result;
-}
-
-std::u32string_view trim(std::u32string_view text) {
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+// A list level's indent, and how far its bullet or number hangs into it, as Qt's rich text
+// sets them (40 px a level, the marker just before the text).
+constexpr int kListIndentTwips = 600;
+constexpr int kBulletHangTwips = 150;
+constexpr int kNumberHangTwips = 330;
+constexpr int kTwipsPerPixel = 15;
 
 // --- decoding ---
 
@@ -276,79 +249,6 @@ bool isBlockTag(std::string_view name) {
     return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
 }
 
-struct NamedColour {
-    std::string_view name;
-    std::uint32_t rgb;
-};
-constexpr std::array<NamedColour, 20> kColourNames = {{
-    {"black", 0x000000},  {"white", 0xFFFFFF},   {"red", 0xFF0000},     {"green", 0x008000},
-    {"blue", 0x0000FF},   {"yellow", 0xFFFF00},  {"gray", 0x808080},    {"grey", 0x808080},
-    {"silver", 0xC0C0C0}, {"maroon", 0x800000},  {"navy", 0x000080},    {"purple", 0x800080},
-    {"teal", 0x008080},   {"olive", 0x808000},   {"lime", 0x00FF00},    {"aqua", 0x00FFFF},
-    {"cyan", 0x00FFFF},   {"fuchsia", 0xFF00FF}, {"magenta", 0xFF00FF}, {"orange", 0xFFA500},
-}};
-
-// A colour as 0xRRGGBB: "#rgb", "#rrggbb", "rgb(r, g, b)" or a name.
-std::optional<std::uint32_t> parseColour(std::u32string_view value) {
-    const std::string text = asciiLower(trim(value));
-    if (!text.empty() && text[0] == '#') {
-        const std::string digits = text.substr(1);
-        if (digits.size() != 3 && digits.size() != 6)
-            return std::nullopt;
-        std::uint32_t rgb = 0;
-        for (const char c : digits) {
-            const int v = hexValue(static_cast<char32_t>(c));
-            if (v < 0)
-                return std::nullopt;
-            rgb = (rgb << (digits.size() == 3 ? 8 : 4)) |
-                  static_cast<std::uint32_t>(digits.size() == 3 ? v * 17 : v);
-        }
-        return rgb;
-    }
-    if (text.rfind("rgb(", 0) == 0 && text.back() == ')') {
-        std::uint32_t rgb = 0;
-        int parts = 0;
-        std::size_t i = 4;
-        while (parts < 3) {
-            while (i < text.size() && text[i] == ' ')
-                ++i;
-            unsigned v = 0;
-            std::size_t digits = 0;
-            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
-                   digits < 4) {
-                v = v * 10 + static_cast<unsigned>(text[i++] - '0');
-                ++digits;
-            }
-            if (digits == 0)
-                return std::nullopt;
-            rgb = (rgb << 8) | std::min(v, 255u);
-            ++parts;
-            while (i < text.size() && (text[i] == ' ' || text[i] == ','))
-                ++i;
-        }
-        return rgb;
-    }
-    for (const NamedColour& entry : kColourNames) {
-        if (entry.name == text)
-            return entry.rgb;
-    }
-    return std::nullopt;
-}
-
-// The colour a style attribute sets ("color: red; font-weight: bold").
-std::optional<std::uint32_t> styleColour(std::u32string_view style) {
-    while (!style.empty()) {
-        const std::size_t end = std::min(style.find(U';'), style.size());
-        const std::u32string_view declaration = style.substr(0, end);
-        const std::size_t colon = declaration.find(U':');
-        if (colon != std::u32string_view::npos &&
-            asciiLower(trim(declaration.substr(0, colon))) == "color")
-            return parseColour(declaration.substr(colon + 1));
-        style.remove_prefix(std::min(end + 1, style.size()));
-    }
-    return std::nullopt;
-}
-
 struct Attribute {
     std::string name;
     std::u32string value;
@@ -482,15 +382,21 @@ struct Style {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    std::optional<std::uint32_t> colour;
-    int halfPoints = kBaseHalfPoints;
+    std::uint32_t colour = 0;
+    int halfPoints = 20;
     bool operator==(const Style&) const = default;
 };
 
-constexpr std::uint32_t kLinkColour = 0x0000EE;
-
 class RtfWriter {
 public:
+    // Text is written in the look's colour and size unless the page says otherwise: RTF's
+    // automatic colour would be the system's window text, whatever the control's background.
+    explicit RtfWriter(const RtfLook& look)
+        : m_base{false, false, false, look.text, look.halfPoints}, m_style(m_base),
+          m_written(m_base) {
+        m_colours.push_back(look.text);
+    }
+
     // A visible character, in the current style.
     void character(char32_t c) {
         beginText();
@@ -544,9 +450,19 @@ public:
             m_breakPending = true;
     }
 
-    void setIndent(int twips) { m_indent = twips; }
-    void setSpaceAfter(int twips) { m_spaceAfter = twips; }
+    // The space blocks want above and below them. Between two paragraphs goes the largest
+    // of what the blocks ending and starting there want, as Qt collapses margins; none
+    // above the first. A rich edit control adds a paragraph's space after and the next one's
+    // space before, so all of it is written as the next one's space before.
+    void marginTop(int twips) { m_gap = std::max(m_gap, twips); }
+    void marginBottom(int twips) { m_gap = std::max(m_gap, twips); }
+
+    void setIndent(int twips, int hang) {
+        m_indent = twips;
+        m_hang = hang;
+    }
     Style& style() { return m_style; }
+    const Style& baseStyle() const { return m_base; }
 
     void startLink(std::string href) {
         endLink();
@@ -561,18 +477,17 @@ public:
     RtfPage finish(bool html) {
         endLink();
         std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
-                          "{\\fonttbl{\\f0\\fswiss\\fcharset0 Verdana;}}";
-        if (!m_colours.empty()) {
-            rtf += "{\\colortbl;";
-            for (const std::uint32_t rgb : m_colours) {
-                rtf += "\\red" + std::to_string(rgb >> 16) + "\\green" +
-                       std::to_string((rgb >> 8) & 0xFF) + "\\blue" + std::to_string(rgb & 0xFF) +
-                       ";";
-            }
-            rtf += "}";
+                          "{\\fonttbl{\\f0\\fswiss\\fcharset0 Verdana;}}{\\colortbl;";
+        for (const std::uint32_t rgb : m_colours) {
+            rtf += "\\red" + std::to_string(rgb >> 16) + "\\green" +
+                   std::to_string((rgb >> 8) & 0xFF) + "\\blue" + std::to_string(rgb & 0xFF) + ";";
         }
-        rtf += "\\viewkind4\\pard\\f0\\fs" + std::to_string(kBaseHalfPoints) + " ";
+        rtf += "}\\viewkind4\\pard\\f0\\cf1\\fs" + std::to_string(m_base.halfPoints) + " ";
         rtf += m_body;
+        // A rich edit control drops the paragraph mark that ends the text, yet without one
+        // the last paragraph's indent and spacing are lost.
+        if (m_paragraphStarted)
+            rtf += "\\par";
         rtf += "}";
         return RtfPage{std::move(rtf), std::move(m_links), html};
     }
@@ -591,11 +506,13 @@ private:
             return;
         m_paragraphStarted = true;
         m_body += "\\pard";
-        if (m_indent > 0)
-            m_body +=
-                "\\li" + std::to_string(m_indent) + "\\fi-" + std::to_string(kListIndentTwips);
-        if (m_spaceAfter > 0)
-            m_body += "\\sa" + std::to_string(m_spaceAfter);
+        if (m_indent > 0) {
+            const std::string indent = std::to_string(m_indent);
+            m_body += "\\li" + indent + "\\fi-" + std::to_string(m_hang) + "\\tx" + indent;
+        }
+        if (m_gap > 0 && m_position > 0)
+            m_body += "\\sb" + std::to_string(m_gap);
+        m_gap = 0;
         m_body += ' ';
     }
 
@@ -618,15 +535,13 @@ private:
         m_written = m_style;
     }
 
-    std::size_t colourIndex(std::optional<std::uint32_t> colour) {
-        if (!colour)
-            return 0;
-        const auto found = std::find(m_colours.begin(), m_colours.end(), *colour);
+    std::size_t colourIndex(std::uint32_t colour) {
+        const auto found = std::find(m_colours.begin(), m_colours.end(), colour);
         if (found != m_colours.end())
             return static_cast<std::size_t>(found - m_colours.begin()) + 1;
         if (m_colours.size() >= kMostColours)
-            return 0;
-        m_colours.push_back(*colour);
+            return 1;
+        m_colours.push_back(colour);
         return m_colours.size();
     }
 
@@ -661,25 +576,52 @@ private:
     std::vector<std::uint32_t> m_colours;
     std::vector<RtfLink> m_links;
     std::optional<RtfLink> m_link;
+    Style m_base;
     Style m_style;
     Style m_written;
     long m_position = 0;
     int m_indent = 0;
-    int m_spaceAfter = 0;
+    int m_hang = 0;
+    int m_gap = 0;
     bool m_atLineStart = true;
     bool m_spacePending = false;
     bool m_breakPending = false;
     bool m_paragraphStarted = false;
 };
 
-int headingHalfPoints(char level) {
-    static constexpr std::array<int, 6> kSizes = {36, 30, 26, 24, 20, 18};
-    return kSizes[static_cast<std::size_t>(level - '1')];
+// What Qt's rich text gives a block of its own: space above and below in pixels, and for
+// headings the size against the text's in percent (0: not a heading). Qt leaves h6 plain.
+struct BlockLook {
+    std::string_view name;
+    int top = 0;
+    int bottom = 0;
+    int sizePercent = 0;
+};
+constexpr std::array<BlockLook, 10> kBlockLooks = {{
+    {"p", 12, 12, 0},
+    {"h1", 18, 12, 200},
+    {"h2", 16, 12, 150},
+    {"h3", 14, 12, 120},
+    {"h4", 12, 12, 100},
+    {"h5", 12, 4, 80},
+    {"pre", 12, 12, 0},
+    {"blockquote", 12, 12, 0},
+    {"dl", 8, 8, 0},
+    {"ul", 12, 12, 0}, // and ol; a list within a list has none
+}};
+
+BlockLook blockLook(std::string_view name) {
+    for (const BlockLook& look : kBlockLooks) {
+        if (look.name == (name == "ol" ? "ul" : name))
+            return look;
+    }
+    return BlockLook{name};
 }
 
 class HtmlConverter {
 public:
-    explicit HtmlConverter(std::u32string_view text) : m_text(text) {}
+    HtmlConverter(std::u32string_view text, const RtfLook& look)
+        : m_text(text), m_look(look), m_out(look) {}
 
     RtfPage run() {
         std::size_t i = 0;
@@ -708,8 +650,9 @@ private:
         std::string name;
         Style style;
         int indent = 0;
-        int spaceAfter = 0;
+        int hang = 0;
         std::size_t lists = 0;
+        int marginBottom = 0;
         bool link = false;
     };
     struct List {
@@ -758,6 +701,9 @@ private:
             const std::size_t end = findIgnoringCase(m_text, "</" + tag.name, close + 1);
             if (end == std::u32string_view::npos)
                 return m_text.size();
+            // A sheet applies to what follows it: patch notes keep theirs in the head.
+            if (tag.name == "style")
+                m_sheet.add(m_text.substr(close + 1, end - close - 1));
             const std::size_t after = tagEnd(m_text, end);
             return after == std::u32string_view::npos ? m_text.size() : after + 1;
         }
@@ -780,48 +726,71 @@ private:
         if (m_open.size() >= kMostOpenElements)
             return;
 
-        Open entry{name, m_out.style(), m_indent, m_spaceAfter, m_lists.size(), false};
+        Open entry{name, m_out.style(), m_indent, m_hang, m_lists.size(), 0, false};
         Style& style = m_out.style();
+        BlockLook block = blockLook(name);
         if (name == "b" || name == "strong") {
             style.bold = true;
         } else if (name == "i" || name == "em" || name == "cite" || name == "dfn") {
             style.italic = true;
         } else if (name == "u" || name == "ins") {
             style.underline = true;
-        } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+        } else if (block.sizePercent > 0) {
             style.bold = true;
-            style.halfPoints = headingHalfPoints(name[1]);
-            m_spaceAfter = 120;
-        } else if (name == "p") {
-            m_spaceAfter = 120;
+            style.halfPoints = (m_look.halfPoints * block.sizePercent + 50) / 100;
         } else if (name == "ul" || name == "ol") {
+            if (!m_lists.empty())
+                block = BlockLook{name};
             if (m_lists.size() < kMostListLevels)
                 m_lists.push_back(List{name == "ol", 1});
             m_indent = kListIndentTwips * static_cast<int>(m_lists.size());
-            m_spaceAfter = 0;
-        } else if (name == "li") {
-            listItem();
+            m_hang = name == "ol" ? kNumberHangTwips : kBulletHangTwips;
         } else if (name == "pre") {
             m_preformatted = true;
         } else if (name == "a") {
             if (const std::u32string* href = tag.attribute("href")) {
                 style.underline = true;
-                style.colour = kLinkColour;
+                style.colour = m_look.link;
                 m_out.startLink(hrefText(*href));
                 entry.link = true;
             }
         }
+
+        // A font's colour attribute, then the page's sheet, then the element's own style.
+        CssValues css;
         if (const std::u32string* colour = tag.attribute("color"); colour && name == "font") {
             if (const std::optional<std::uint32_t> rgb = parseColour(*colour))
-                style.colour = rgb;
+                css[CssProperty::Colour] = *rgb;
         }
-        if (const std::u32string* css = tag.attribute("style")) {
-            if (const std::optional<std::uint32_t> rgb = styleColour(*css))
-                style.colour = rgb;
+        const std::u32string* classes = tag.attribute("class");
+        css.overlay(m_sheet.match(name, classes ? *classes : std::u32string()));
+        if (const std::u32string* inline_ = tag.attribute("style"))
+            css.overlay(parseDeclarations(*inline_));
+        applyCss(css, style);
+
+        m_out.setIndent(m_indent, m_hang);
+        if (isBlockTag(name)) {
+            const long top = css[CssProperty::MarginTop].value_or(block.top * kTwipsPerPixel);
+            m_out.marginTop(static_cast<int>(top));
+            entry.marginBottom = static_cast<int>(
+                css[CssProperty::MarginBottom].value_or(block.bottom * kTwipsPerPixel));
         }
-        m_out.setIndent(m_indent);
-        m_out.setSpaceAfter(m_spaceAfter);
+        if (name == "li")
+            listItem();
         m_open.push_back(std::move(entry));
+    }
+
+    static void applyCss(const CssValues& css, Style& style) {
+        if (const std::optional<long> colour = css[CssProperty::Colour])
+            style.colour = static_cast<std::uint32_t>(*colour);
+        if (const std::optional<long> bold = css[CssProperty::Bold])
+            style.bold = *bold != 0;
+        if (const std::optional<long> italic = css[CssProperty::Italic])
+            style.italic = *italic != 0;
+        if (const std::optional<long> underline = css[CssProperty::Underline])
+            style.underline = *underline != 0;
+        if (const std::optional<long> size = css[CssProperty::FontSize])
+            style.halfPoints = static_cast<int>(*size);
     }
 
     // What a browser closes without being told: a paragraph at the next block, a list item at
@@ -843,19 +812,24 @@ private:
         }
     }
 
+    // The item's bullet or number hangs in its indent, in the item's colour and size.
     void listItem() {
-        if (m_lists.empty())
+        if (m_lists.empty()) {
             m_lists.push_back(List{});
+            m_hang = kBulletHangTwips;
+        }
         m_indent = kListIndentTwips * static_cast<int>(m_lists.size());
-        m_out.setIndent(m_indent);
-        m_out.setSpaceAfter(0);
+        m_out.setIndent(m_indent, m_hang);
         List& list = m_lists.back();
         const Style item = m_out.style();
-        m_out.style() = Style{};
-        std::u32string bullet = U"\u2022 ";
+        Style marker = m_out.baseStyle();
+        marker.colour = item.colour;
+        marker.halfPoints = item.halfPoints;
+        m_out.style() = marker;
+        std::u32string bullet = U"\u2022\t";
         if (list.ordered) {
             bullet.clear();
-            for (const char c : std::to_string(list.next++) + ". ")
+            for (const char c : std::to_string(list.next++) + ".\t")
                 bullet.push_back(static_cast<char32_t>(c));
         }
         m_out.prefix(bullet);
@@ -881,28 +855,31 @@ private:
             m_out.endLink();
         if (isBlockTag(name))
             m_out.blockBoundary();
+        for (std::size_t k = index; k < m_open.size(); ++k)
+            m_out.marginBottom(m_open[k].marginBottom);
         if (name == "pre")
             m_preformatted = false;
         m_out.style() = entry.style;
         m_indent = entry.indent;
-        m_spaceAfter = entry.spaceAfter;
+        m_hang = entry.hang;
         m_lists.resize(std::min(m_lists.size(), entry.lists));
-        m_out.setIndent(m_indent);
-        m_out.setSpaceAfter(m_spaceAfter);
+        m_out.setIndent(m_indent, m_hang);
         m_open.resize(index);
     }
 
     std::u32string_view m_text;
+    RtfLook m_look;
     RtfWriter m_out;
+    StyleSheet m_sheet;
     std::vector<Open> m_open;
     std::vector<List> m_lists;
     int m_indent = 0;
-    int m_spaceAfter = 0;
+    int m_hang = 0;
     bool m_preformatted = false;
 };
 
-RtfPage plainTextToRtf(std::u32string_view text) {
-    RtfWriter out;
+RtfPage plainTextToRtf(std::u32string_view text, const RtfLook& look) {
+    RtfWriter out(look);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         if (c == U'\r' || c == U'\n') {
@@ -971,15 +948,15 @@ bool looksLikeHtml(std::u32string_view text) {
     return isKnownTag(tag);
 }
 
-RtfPage htmlToRtf(std::string_view pageBytes) {
+RtfPage htmlToRtf(std::string_view pageBytes, const RtfLook& look) {
     const std::u32string text = decodePageText(pageBytes);
     if (!looksLikeHtml(text))
-        return plainTextToRtf(text);
-    return HtmlConverter(text).run();
+        return plainTextToRtf(text, look);
+    return HtmlConverter(text, look).run();
 }
 
-RtfPage textToRtf(std::string_view ansiText) {
-    return plainTextToRtf(decodeCp1252(ansiText));
+RtfPage textToRtf(std::string_view ansiText, const RtfLook& look) {
+    return plainTextToRtf(decodeCp1252(ansiText), look);
 }
 
 std::string resolveLink(const std::string& base, const std::string& href) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,15 +31,24 @@ struct RtfPage {
     bool html = false; // false: the page was shown as plain text
 };
 
+// The look a page's own markup and style sheets start from: text colour, link colour
+// (0xRRGGBB) and text size in half points.
+struct RtfLook {
+    std::uint32_t text = 0x000000;
+    std::uint32_t link = 0x0000FF;
+    int halfPoints = 20;
+};
+
 // The patch notes as RTF (code page 1252, other characters as \uN escapes): headings,
 // paragraphs, lists, bold, italic, underline, colours, links, line breaks and character
-// references. Unknown tags are dropped keeping their text, scripts and style sheets with
-// theirs. A page that does not look like HTML becomes its text. Time and memory grow
-// linearly with the page, however it is nested or cut off.
-RtfPage htmlToRtf(std::string_view pageBytes);
+// references, with the page's <style> rules (StyleSheet) and style attributes; sizes, spacing
+// and indents as Qt's rich text lays out the same markup. Unknown tags are dropped keeping
+// their text, scripts with theirs. A page that does not look like HTML becomes its text.
+// Time and memory grow linearly with the page, however it is nested or cut off.
+RtfPage htmlToRtf(std::string_view pageBytes, const RtfLook& look = {});
 
 // Windows-1252 text (a message of our own) as RTF, line by line.
-RtfPage textToRtf(std::string_view ansiText);
+RtfPage textToRtf(std::string_view ansiText, const RtfLook& look = {});
 
 // `href` resolved against the page's address `base` (absolute, root-relative, relative, or
 // "//host/..."). A fragment alone gives "".

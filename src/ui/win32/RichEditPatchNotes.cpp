@@ -18,6 +18,13 @@ constexpr wchar_t kClassName[] = L"VelmarinPatchNotes";
 // Longest link text taken from a plain-text page when it is clicked.
 constexpr long kMostLinkCharacters = 2048;
 
+// The Linux window's notes area: its colours, text size (the window's 8 points) and inner
+// space (its 6 by 8 pixels of padding plus the 4 around a Qt document).
+constexpr COLORREF kBackground = RGB(0x1B, 0x1F, 0x25);
+constexpr RtfLook kPageLook{0xE4E6E9, 0x0000FF, 16};
+constexpr int kPaddingTop = 10;
+constexpr int kPaddingLeft = 12;
+
 // Msftedit's control where there is one, else the older riched20. The library stays loaded
 // for the life of the process: its window class lives in it.
 const wchar_t* richEditClass() {
@@ -86,6 +93,8 @@ bool RichEditPatchNotes::create(HWND parent, const RECT& bounds, int controlId) 
     if (!m_richEdit)
         return false;
     SendMessageW(m_richEdit, EM_SETEVENTMASK, 0, ENM_LINK);
+    SendMessageW(m_richEdit, EM_SETBKGNDCOLOR, 0, kBackground);
+    pad();
     if (!m_pendingUrl.empty())
         PostMessageW(m_window, kLoadMessage, 0, 0);
     return true;
@@ -108,14 +117,15 @@ void RichEditPatchNotes::load() {
         m_url = url;
         m_links.clear();
         m_textPage = true;
-        stream(textToRtf("The page cannot be displayed.\n\n" + url + "\n" + error.description()));
+        stream(textToRtf("The page cannot be displayed.\n\n" + url + "\n" + error.description(),
+                         kPageLook));
     }
     if (m_navigateComplete)
         m_navigateComplete(url);
 }
 
 void RichEditPatchNotes::showPage(const std::string& url, std::string_view bytes) {
-    RtfPage page = htmlToRtf(bytes);
+    RtfPage page = htmlToRtf(bytes, kPageLook);
     m_url = url;
     m_textPage = !page.html;
     stream(page);
@@ -151,6 +161,13 @@ void RichEditPatchNotes::stream(const RtfPage& page) {
     SendMessageW(m_richEdit, EM_SETREADONLY, TRUE, 0);
 }
 
+void RichEditPatchNotes::pad() {
+    RECT text{};
+    GetClientRect(m_richEdit, &text);
+    InflateRect(&text, -kPaddingLeft, -kPaddingTop);
+    SendMessageW(m_richEdit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
+}
+
 std::string RichEditPatchNotes::linkAt(long position) const {
     for (const RtfLink& link : m_links) {
         if (position >= link.start && position < link.end) {
@@ -180,8 +197,10 @@ LRESULT RichEditPatchNotes::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         load();
         return 0;
     case WM_SIZE:
-        if (m_richEdit)
+        if (m_richEdit) {
             MoveWindow(m_richEdit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            pad();
+        }
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);

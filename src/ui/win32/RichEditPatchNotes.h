@@ -15,9 +15,10 @@ class InternetTransfer;
 class Shell;
 
 // webPatchNotes on Windows: a read-only rich edit control in a child window of its own, fed
-// the page as RTF (HtmlToRtf). The page comes through the Internet transfer component;
-// navigate returns at once and the fetch runs from the message loop, as a web view navigates
-// in the background. A clicked link opens in the player's browser through the shell.
+// the page as RTF (HtmlToRtf), in the Linux view's colours, text size and padding. The page comes
+// through the Internet transfer component; navigate returns at once and the fetch runs from the
+// message loop, as a web view navigates in the background. A clicked link opens in the player's
+// browser through the shell.
 class RichEditPatchNotes final : public WebViewControl {
 public:
     // `inet` and `shell` stay the caller's and must outlive the view.
@@ -52,6 +53,8 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void load();
     void stream(const RtfPage& page);
+    // Keeps the text clear of the control's edges, as the Linux view's padding does.
+    void pad();
 
     InternetTransfer& m_inet;
     Shell& m_shell;

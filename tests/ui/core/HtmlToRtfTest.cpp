@@ -10,8 +10,8 @@ namespace velmarin {
 namespace {
 
 // The text of our RTF as a rich edit control holds it: "\r" for a paragraph's end, "\v" for a
-// line break, UTF-16 units. Reads the body only (after \viewkind4); enough for what
-// htmlToRtf writes.
+// line break, UTF-16 units, without the mark that ends the last paragraph. Reads the body only
+// (after \viewkind4); enough for what htmlToRtf writes.
 std::u16string shownText(const std::string& rtf) {
     std::u16string text;
     std::size_t i = rtf.find("\\viewkind4");
@@ -63,6 +63,8 @@ std::u16string shownText(const std::string& rtf) {
             }
         }
     }
+    if (rtf.size() >= 5 && rtf.compare(rtf.size() - 5, 5, "\\par}") == 0)
+        text.pop_back(); // the control drops the last paragraph mark
     return text;
 }
 
@@ -88,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"HeadingAndParagraph", "<h1>Patch 1.2</h1><p>Fixed the <b>crash</b>.</p>",
                  u"Patch 1.2\rFixed the crash."},
         TextCase{"Bullets", "<ul><li>One<li>Two</ul><p>After</p>",
-                 u"\u2022 One\r\u2022 Two\rAfter"},
-        TextCase{"Numbers", "<ol><li> A </li><li>B</li></ol>", u"1. A\r2. B"},
-        TextCase{"NestedList", "<ul><li>a<ol><li>b</ol><li>c</ul>", u"\u2022 a\r1. b\r\u2022 c"},
+                 u"\u2022\tOne\r\u2022\tTwo\rAfter"},
+        TextCase{"Numbers", "<ol><li> A </li><li>B</li></ol>", u"1.\tA\r2.\tB"},
+        TextCase{"NestedList", "<ul><li>a<ol><li>b</ol><li>c</ul>", u"\u2022\ta\r1.\tb\r\u2022\tc"},
         TextCase{"LineBreaks", "<p>a<br>b<br/><br>c</p>", u"a\vb\v\vc"},
         TextCase{"UnclosedParagraphs", "<p>a<p>b<div>c</div>", u"a\rb\rc"},
         TextCase{"WhitespaceCollapses", "<p>  a \n\t b  </p>\n\n<p> c</p>", u"a b\rc"},
@@ -141,19 +143,92 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Underline", "<p><u>a</u>b</p>", "\\ul a\\ulnone b"},
         FormatCase{"Heading", "<h2>T</h2>", "\\b\\fs30 T"},
         FormatCase{"FontColour", "<p><font color=\"#ff0000\">r</font></p>",
-                   "{\\colortbl;\\red255\\green0\\blue0;}"},
+                   "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"},
         FormatCase{"ShortHex", "<p><font color=#0f0>g</font></p>", "\\red0\\green255\\blue0;"},
         FormatCase{"StyleColour",
                    "<p><span style=\"font-weight:bold; color: rgb(0, 128, 300)\">x</span></p>",
                    "\\red0\\green128\\blue255;"},
-        FormatCase{"NamedColour", "<p><span style='COLOR:Navy'>x</span></p>", "\\cf1 x"},
+        FormatCase{"NamedColour", "<p><span style='COLOR:Navy'>x</span></p>", "\\cf2 x"},
         FormatCase{"BackgroundIsNotTheColour",
-                   "<p><span style=\"background-color:red\">x</span></p>", "\\pard\\sa120 x}"},
-        FormatCase{"ColourEndsWithElement", "<p><font color=red>r</font>b</p>", "\\cf1 r\\cf0 b"},
-        FormatCase{"ListIndent", "<ul><li>x</ul>", "\\pard\\li360\\fi-360 \\'95 x"},
+                   "<p><span style=\"background-color:red\">x</span></p>", "\\pard x\\par}"},
+        FormatCase{"ColourEndsWithElement", "<p><font color=red>r</font>b</p>", "\\cf2 r\\cf1 b"},
+        FormatCase{"ListIndent", "<ul><li>x</ul>", "\\pard\\li600\\fi-150\\tx600 \\'95\\tab x"},
         FormatCase{"CodePageCharacter", "<p>\xC3\xA4\xE2\x82\xAC</p>", "\\'e4\\'80"},
         FormatCase{"UnicodeEscape", "<p>\xE2\x98\x83</p>", "\\u9731?"},
         FormatCase{"SurrogatePair", "<p>\xF0\x9F\x98\x80</p>", "\\u-10179?\\u-8704?"}),
+    test::ParamName());
+
+// The colour table and body, for pages in the notes area's look.
+std::string body(const std::string& page) {
+    const std::string rtf = htmlToRtf(page, RtfLook{0xE4E6E9, 0x0000FF, 16}).rtf;
+    const std::size_t start = rtf.find("{\\colortbl");
+    return start == std::string::npos ? rtf : rtf.substr(start);
+}
+
+// Sizes, space between blocks (the larger of two neighbours' margins, none above the first)
+// and list indents are Qt's for the same markup; the sheet's rules and style attributes
+// override them.
+TEST(HtmlToRtf, SheetAndSpacingAsQtLaysThemOut) {
+    const std::string page = "<html><head><style>\n"
+                             "  h3 { color: #80ff80; margin-bottom: 2px; }\n"
+                             "  p.date { color: #8a929c; margin-top: 0; }\n"
+                             "  li { margin-bottom: 3px; }\n"
+                             "</style></head><body>\n"
+                             "<h3>V 2</h3>\n<p class=\"date\">12 Dec</p>\n"
+                             "<ul>\n  <li>One</li>\n  <li style=\"color: red\">Two</li>\n</ul>\n"
+                             "<h3>V 1</h3><ol><li>x</ol></body></html>";
+    EXPECT_EQ(body(page), "{\\colortbl;\\red228\\green230\\blue233;\\red128\\green255\\blue128;"
+                          "\\red138\\green146\\blue156;\\red255\\green0\\blue0;}"
+                          "\\viewkind4\\pard\\f0\\cf1\\fs16 \\pard \\b\\cf2\\fs19 V 2\\par "
+                          "\\pard\\sb30 \\b0\\cf3\\fs16 12 Dec\\par "
+                          "\\pard\\li600\\fi-150\\tx600\\sb180 \\cf1 \\'95\\tab One\\par "
+                          "\\pard\\li600\\fi-150\\tx600\\sb45 \\cf4 \\'95\\tab Two\\par "
+                          "\\pard\\sb210 \\b\\cf2\\fs19 V 1\\par "
+                          "\\pard\\li600\\fi-330\\tx600\\sb180 \\b0\\cf1\\fs16 1.\\tab x\\par}");
+}
+
+struct SheetCase {
+    std::string name;
+    std::string page;
+    std::string fragment; // of the body
+};
+
+class SheetTest : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetTest, AppliesTheSheet) {
+    const std::string rtf = body(GetParam().page);
+    EXPECT_NE(rtf.find(GetParam().fragment), std::string::npos) << rtf;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HtmlToRtf, SheetTest,
+    ::testing::Values(
+        SheetCase{"HeadingSizes", "<h1>1</h1><h2>2</h2><h4>4</h4><h5>5</h5><h6>6</h6>",
+                  "\\b\\fs32 1\\par \\pard\\sb240 \\fs24 2\\par \\pard\\sb180 \\fs16 4\\par "
+                  "\\pard\\sb180 \\fs13 5\\par \\pard\\sb60 \\b0\\fs16 6"},
+        SheetCase{"InlineBeatsSheet",
+                  "<style>p.a { color: red; font-style: italic }</style><p class=a "
+                  "style='color: lime; font-weight: bold'>x</p>",
+                  "\\red0\\green255\\blue0;}\\viewkind4\\pard\\f0\\cf1\\fs16 \\pard \\b\\i\\cf2 x"},
+        SheetCase{"SheetBeatsFontColour",
+                  "<style>.a { color: red }</style><p><font class=a color=lime>x</font></p>",
+                  "\\red255\\green0\\blue0;}\\viewkind4\\pard\\f0\\cf1\\fs16 \\pard \\cf2 x"},
+        SheetCase{"LinkRestyled",
+                  "<style>a { color: #80ff80; text-decoration: none }</style><p>"
+                  "<a href=/x>x</a></p>",
+                  "\\cf2 x"},
+        SheetCase{"SizeAndMarginsOfTheSheet",
+                  "<style>p { font-size: 12pt; margin: 0 } div { margin-top: 20px }</style>"
+                  "<p>a</p><p>b</p><div>c</div>",
+                  "\\fs24 a\\par \\pard b\\par \\pard\\sb300 \\fs16 c"},
+        SheetCase{"InheritedFromBody", "<style>body { color: red }</style><body><p>a</p>",
+                  "\\cf2 a"},
+        SheetCase{"OnlyWhatFollowsTheSheet", "<p>a</p><style>p { color: red }</style><p>b</p>",
+                  "a\\par \\pard\\sb180 \\cf2 b"},
+        SheetCase{"JunkSheetIgnored",
+                  "<style>@media x { p { color: red } } p.x.y, p > a { color: red } }} {{ </style>"
+                  "<p>a</p><style>/* cut off",
+                  "\\fs16 \\pard a\\par}"}),
     test::ParamName());
 
 TEST(HtmlToRtf, LinksKeepTheirRangeAndAddress) {
@@ -168,7 +243,7 @@ TEST(HtmlToRtf, LinksKeepTheirRangeAndAddress) {
               u"the notes");
     EXPECT_EQ(link.start, 8); // "T\ra\vsee " before it
     EXPECT_EQ(link.href, "/notes?a=1&b=\xE4%E2%98%83");
-    EXPECT_NE(page.rtf.find("see \\ul\\cf1 the notes\\ulnone\\cf0  now"), std::string::npos)
+    EXPECT_NE(page.rtf.find("see \\ul\\cf2 the notes\\ulnone\\cf1  now"), std::string::npos)
         << page.rtf;
     EXPECT_EQ(page.links[1].href, "#top");
 }
@@ -266,6 +341,12 @@ TEST(HtmlToRtf, HostilePages) {
     EXPECT_EQ(shownText(htmlToRtf("<p>a</p><a href=\"" + closers).rtf), u"a");
     EXPECT_EQ(shownText(htmlToRtf("<p>" + std::string(100000, '&')).rtf),
               std::u16string(100000, u'&'));
+
+    std::string sheet = "<style>";
+    for (int i = 0; i < 50000; ++i)
+        sheet += "p.c" + std::to_string(i) + ", b { color: #" + std::to_string(100000 + i) + " } {";
+    const RtfPage styled = htmlToRtf(sheet + "</style><p class=\"c7 c9\">a <b>b</b>");
+    EXPECT_EQ(shownText(styled.rtf), u"a b");
 
     std::string huge = "<p>";
     for (int i = 0; i < 200000; ++i)

@@ -101,6 +101,24 @@ protected:
         return SendMessageW(view.richEdit(), EM_EXLINEFROMCHAR, 0, static_cast<LPARAM>(at));
     }
 
+    // The Linux view's look: light text of its own colour (the automatic colour would be the
+    // system's window text) on the dark background, 8 points, inside its padding.
+    void expectNotesColours(const std::wstring& word) const {
+        const CHARFORMAT2W format = formatOf(word);
+        EXPECT_FALSE(format.dwEffects & CFE_AUTOCOLOR);
+        EXPECT_EQ(format.crTextColor, RGB(0xE4, 0xE6, 0xE9));
+        EXPECT_EQ(format.yHeight, 8 * 20);
+        // Setting the background answers the one it had.
+        const COLORREF background = RGB(0x1B, 0x1F, 0x25);
+        EXPECT_EQ(SendMessageW(view.richEdit(), EM_SETBKGNDCOLOR, 0, background), background);
+        RECT client{};
+        RECT text{};
+        GetClientRect(view.richEdit(), &client);
+        SendMessageW(view.richEdit(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        EXPECT_EQ(text.left - client.left, 12);
+        EXPECT_EQ(text.top - client.top, 10);
+    }
+
     void click(const std::wstring& word) {
         const std::size_t at = text().find(word);
         ASSERT_NE(at, std::wstring::npos);
@@ -135,12 +153,12 @@ TEST_F(RichEditPatchNotesTest, ShowsTheConvertedPageWithItsFormatsAndLinks) {
     std::wstring shown = text();
     std::replace(shown.begin(), shown.end(), L'\v', L' ');
     EXPECT_EQ(shown, L"Patch 1.2\rFixed the crash and red text. \u00E4\u20AC\u2603\r"
-                     L"\u2022 One\r\u2022 Two forum\ra b bad");
+                     L"\u2022\tOne\r\u2022\tTwo forum\ra b bad");
     EXPECT_EQ(lineOf(L"a b") + 1, lineOf(L"b bad"));
 
     const CHARFORMAT2W heading = formatOf(L"Patch");
     EXPECT_TRUE(heading.dwEffects & CFE_BOLD);
-    EXPECT_EQ(heading.yHeight, 18 * 20);
+    EXPECT_EQ(heading.yHeight, 16 * 20);
     const CHARFORMAT2W bold = formatOf(L"crash");
     EXPECT_TRUE((bold.dwMask & CFM_BOLD) && (bold.dwEffects & CFE_BOLD));
     EXPECT_FALSE(formatOf(L"Fixed").dwEffects & CFE_BOLD);
@@ -149,6 +167,7 @@ TEST_F(RichEditPatchNotesTest, ShowsTheConvertedPageWithItsFormatsAndLinks) {
     EXPECT_FALSE(red.dwEffects & CFE_AUTOCOLOR);
     EXPECT_EQ(red.crTextColor, RGB(255, 0, 0));
     EXPECT_TRUE(formatOf(L"forum").dwEffects & CFE_LINK);
+    expectNotesColours(L"Fixed");
     EXPECT_FALSE(formatOf(L"Two").dwEffects & CFE_LINK);
 
     click(L"forum");
@@ -161,6 +180,7 @@ TEST_F(RichEditPatchNotesTest, APageThatCannotBeFetchedSaysWhyAndStillCompletes)
     ASSERT_EQ(completed, std::vector<std::string>{kUrl});
     EXPECT_EQ(text(), L"The page cannot be displayed.\r\r"
                       L"http://web.example/client/patchnotes/patchnotes.xml\rCannot connect");
+    expectNotesColours(L"Cannot");
 }
 
 TEST_F(RichEditPatchNotesTest, TextPageKeepsItsLinesAndOpensItsAddresses) {
