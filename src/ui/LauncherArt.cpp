@@ -1,5 +1,6 @@
 #include "ui/LauncherArt.h"
 
+#include "ui/Colour.h"
 #include "ui/QtPaint.h"
 
 #include <QLinearGradient>
@@ -37,12 +38,10 @@ void paintBackground(QPainter& painter, const QSize& size, BackdropArt& art) {
     painter.setRenderHint(QPainter::Antialiasing);
     drawPlan(painter,
              {art.step(size.width(), size.height(), painter.device()->devicePixelRatioF())});
-    paintSpacedText(painter, QPointF(86, 64), QStringLiteral("VELMARIN"), windowFont(22, true), 5,
-                    kText);
-    paintSpacedText(painter, QPointF(89, 84), QStringLiteral("LAUNCHER"), windowFont(7.5, true),
-                    6.5, kAccent);
-    paintSpacedText(painter, QPointF(22, 152), QStringLiteral("PATCH NOTES"), windowFont(7.5, true),
-                    3, kDimText);
+    for (const BackdropText& text : kBackdropTexts) {
+        paintSpacedText(painter, QPointF(text.x, text.baseline), QString::fromLatin1(text.text),
+                        windowFont(text.points, true), text.spacing, toQColor(text.colour));
+    }
     painter.restore();
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
@@ -75,16 +76,31 @@ void frame(HDC dc, const RECT& r, Colour colour) {
     FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-void textAt(HDC dc, int x, int y, const char* text, double points, bool bold, Colour colour,
-            int spacing) {
-    HFONT font = createPlanFont(dc, kFontFace, points, bold);
+// Letter spacing may be a fraction of a pixel, which SetTextCharacterExtra cannot give: each
+// letter's advance is set, the fractions carried along.
+void spacedText(HDC dc, const BackdropText& spaced) {
+    HFONT font = createPlanFont(dc, kFontFace, spaced.points, true);
     const HGDIOBJ old = SelectObject(dc, font);
-    SetTextColor(dc, colorRef(colour));
+    SetTextColor(dc, colorRef(spaced.colour));
     SetBkMode(dc, TRANSPARENT);
-    SetTextCharacterExtra(dc, spacing);
-    const std::wstring wide = wideText(text);
-    TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
-    SetTextCharacterExtra(dc, 0);
+    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    const std::wstring wide = wideText(spaced.text);
+    const int count = static_cast<int>(wide.size());
+    std::vector<INT> ends(wide.size());
+    SIZE size{};
+    GetTextExtentExPointW(dc, wide.c_str(), count, 0, nullptr, ends.data(), &size);
+    std::vector<INT> advances(wide.size());
+    INT previous = 0;
+    for (std::size_t i = 0; i < advances.size(); ++i) {
+        const double before = static_cast<double>(i) * spaced.spacing;
+        advances[i] = ends[i] - previous +
+                      static_cast<INT>(std::lround(before + spaced.spacing) - std::lround(before));
+        previous = ends[i];
+    }
+    ExtTextOutW(dc, static_cast<int>(std::lround(spaced.x)),
+                static_cast<int>(std::lround(spaced.baseline)), 0, nullptr, wide.c_str(),
+                static_cast<UINT>(count), advances.data());
+    SetTextAlign(dc, oldAlign);
     SelectObject(dc, old);
     DeleteObject(font);
 }
@@ -92,9 +108,8 @@ void textAt(HDC dc, int x, int y, const char* text, double points, bool bold, Co
 // imgBG: the backdrop's art, then the product's name as the Qt window writes it.
 void paintBackdrop(HDC dc, const RECT& all, BackdropArt& art) {
     drawPlan(dc, {art.step(all.right - all.left, all.bottom - all.top)});
-    textAt(dc, 86, 30, "VELMARIN", 22, true, kText, 5);
-    textAt(dc, 89, 73, "LAUNCHER", 7.5, true, kAccent, 6);
-    textAt(dc, 22, 141, "PATCH NOTES", 7.5, true, kDimText, 3);
+    for (const BackdropText& text : kBackdropTexts)
+        spacedText(dc, text);
 }
 
 // imgLaunchPlaceholders: 0 the launch button's picture, 1 its hover picture.
