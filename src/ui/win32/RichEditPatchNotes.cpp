@@ -18,10 +18,12 @@ constexpr wchar_t kClassName[] = L"VelmarinPatchNotes";
 // Longest link text taken from a plain-text page when it is clicked.
 constexpr long kMostLinkCharacters = 2048;
 
-// The Linux window's notes area: its colours, text size (the window's 8 points) and inner
-// space (its 6 by 8 pixels of padding plus the 4 around a Qt document).
+// The Linux window's notes area: its colours, text size and inner space (its 6 by 8 pixels
+// of padding plus the 4 around a Qt document). The size is the window's 8 points, drawn 11
+// pixels high as its labels are; 8 points make 10.67 pixels, which Wine's rich edit draws 10
+// high, and 8.5 points make 11 in both Wine's and Windows' rounding.
 constexpr COLORREF kBackground = RGB(0x1B, 0x1F, 0x25);
-constexpr RtfLook kPageLook{0xE4E6E9, 0x0000FF, 16};
+constexpr RtfLook kPageLook{0xE4E6E9, 0x0000FF, 17};
 constexpr int kPaddingTop = 10;
 constexpr int kPaddingLeft = 12;
 

@@ -102,12 +102,12 @@ protected:
     }
 
     // The Linux view's look: light text of its own colour (the automatic colour would be the
-    // system's window text) on the dark background, 8 points, inside its padding.
+    // system's window text) on the dark background, 11 pixels high, inside its padding.
     void expectNotesColours(const std::wstring& word) const {
         const CHARFORMAT2W format = formatOf(word);
         EXPECT_FALSE(format.dwEffects & CFE_AUTOCOLOR);
         EXPECT_EQ(format.crTextColor, RGB(0xE4, 0xE6, 0xE9));
-        EXPECT_EQ(format.yHeight, 8 * 20);
+        EXPECT_EQ(format.yHeight, 17 * 10);
         // Setting the background answers the one it had.
         const COLORREF background = RGB(0x1B, 0x1F, 0x25);
         EXPECT_EQ(SendMessageW(view.richEdit(), EM_SETBKGNDCOLOR, 0, background), background);
@@ -158,7 +158,7 @@ TEST_F(RichEditPatchNotesTest, ShowsTheConvertedPageWithItsFormatsAndLinks) {
 
     const CHARFORMAT2W heading = formatOf(L"Patch");
     EXPECT_TRUE(heading.dwEffects & CFE_BOLD);
-    EXPECT_EQ(heading.yHeight, 16 * 20);
+    EXPECT_EQ(heading.yHeight, 34 * 10); // twice the text's
     const CHARFORMAT2W bold = formatOf(L"crash");
     EXPECT_TRUE((bold.dwMask & CFM_BOLD) && (bold.dwEffects & CFE_BOLD));
     EXPECT_FALSE(formatOf(L"Fixed").dwEffects & CFE_BOLD);
