@@ -112,16 +112,49 @@ void paintBackdrop(HDC dc, const RECT& all, BackdropArt& art) {
         spacedText(dc, text);
 }
 
+// The caption as the Qt picture writes it: letter-spaced, centred between the play mark and
+// the face's right end, over a faint light shadow a pixel down.
+void paintLaunchCaption(HDC dc, const RECT& r, Colour face) {
+    constexpr const char* kCaption = "LAUNCH VELMARIN";
+    constexpr double kPoints = 8, kSpacing = 0.8;
+    HFONT font = createPlanFont(dc, kFontFace, kPoints, true);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring wide = wideText(kCaption);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    const double width = size.cx + kSpacing * static_cast<double>(wide.size());
+    const double left = r.left + 31.5, right = r.right - 5.5;
+    const double x = left + (right - left - width) / 2;
+    const double baseline = (r.top + r.bottom - metrics.tmHeight) / 2.0 + metrics.tmAscent;
+    spacedText(dc, {kCaption, x, baseline + 1, kPoints, kSpacing,
+                    mix(face, rgbColour(0xFF, 0xFF, 0xFF), 90, 255)});
+    spacedText(dc, {kCaption, x, baseline, kPoints, kSpacing, rgbColour(0x0F, 0x3B, 0x1F)});
+}
+
 // imgLaunchPlaceholders: 0 the launch button's picture, 1 its hover picture.
 void paintLaunchPicture(HDC dc, const RECT& r, int placeholder) {
     const bool hover = placeholder == 1;
     const Colour top = hover ? rgbColour(0x9A, 0xF5, 0xAE) : rgbColour(0x72, 0xDD, 0x8C);
+    const Colour middle = hover ? rgbColour(0x5C, 0xD0, 0x7C) : rgbColour(0x45, 0xB5, 0x66);
     const Colour bottom = hover ? rgbColour(0x3A, 0xAE, 0x5E) : rgbColour(0x2B, 0x8E, 0x4C);
     SetDCBrushColor(dc, colorRef(rgbColour(0x0E, 0x10, 0x13)));
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     HRGN face = CreateRoundRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, 12, 12);
     SelectClipRgn(dc, face);
-    gradient(dc, r, top, bottom);
+    const int half = (r.top + r.bottom) / 2;
+    gradient(dc, {r.left, r.top, r.right, half}, top, middle);
+    gradient(dc, {r.left, half, r.right, r.bottom}, middle, bottom);
+    // The light line along the top, half on each of the two rows it straddles.
+    for (int row = r.top + 2; row <= r.top + 3; ++row) {
+        const RECT line{r.left + 8, row, r.right - 8, row + 1};
+        const Colour under = mix(top, middle, row - r.top, half - r.top);
+        SetDCBrushColor(dc, colorRef(mix(under, rgbColour(0xFF, 0xFF, 0xFF), hover ? 60 : 45, 255)));
+        FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
     SelectClipRgn(dc, nullptr);
     SetDCBrushColor(dc, colorRef(hover ? kAccent : rgbColour(0x17, 0x5C, 0x30)));
     FrameRgn(dc, face, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)), 1, 1);
@@ -135,15 +168,7 @@ void paintLaunchPicture(HDC dc, const RECT& r, int placeholder) {
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(mark);
-    PaintStep caption;
-    caption.kind = PaintStep::Kind::TextCentred;
-    caption.rect = {r.left + 30, r.top, r.right - r.left - 34, r.bottom - r.top};
-    caption.colour = rgbColour(0x0F, 0x3B, 0x1F);
-    caption.text = "LAUNCH VELMARIN";
-    caption.fontFace = kFontFace;
-    caption.fontPoints = 8;
-    caption.bold = true;
-    drawPlan(dc, {caption});
+    paintLaunchCaption(dc, r, middle);
 }
 
 // A child window's C++ side: the window procedure hands every message to it.
