@@ -99,7 +99,8 @@ TextExtent planTextExtent(HDC dc, const std::string& text, const std::string& fa
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     DeleteObject(font);
-    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight),
+            static_cast<int>(metrics.tmAscent)};
 }
 
 void drawPlan(HDC dc, const PaintPlan& plan, const GdiPlanPictures& pictures) {

@@ -23,6 +23,7 @@ HFONT createPlanFont(HDC dc, const std::string& face, double points, bool bold);
 struct TextExtent {
     int width = 0;
     int height = 0;
+    int ascent = 0;
 };
 TextExtent planTextExtent(HDC dc, const std::string& text, const std::string& face,
                           double points, bool bold);

@@ -13,6 +13,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <utility>
@@ -117,19 +118,11 @@ void paintBackdrop(HDC dc, const RECT& all, BackdropArt& art) {
 void paintLaunchCaption(HDC dc, const RECT& r, Colour face) {
     constexpr const char* kCaption = "LAUNCH VELMARIN";
     constexpr double kPoints = 8, kSpacing = 0.8;
-    HFONT font = createPlanFont(dc, kFontFace, kPoints, true);
-    const HGDIOBJ old = SelectObject(dc, font);
-    const std::wstring wide = wideText(kCaption);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    const double width = size.cx + kSpacing * static_cast<double>(wide.size());
+    const TextExtent extent = planTextExtent(dc, kCaption, kFontFace, kPoints, true);
+    const double width = extent.width + kSpacing * static_cast<double>(std::strlen(kCaption));
     const double left = r.left + 31.5, right = r.right - 5.5;
     const double x = left + (right - left - width) / 2;
-    const double baseline = (r.top + r.bottom - metrics.tmHeight) / 2.0 + metrics.tmAscent;
+    const double baseline = (r.top + r.bottom - extent.height) / 2.0 + extent.ascent;
     spacedText(dc, {kCaption, x, baseline + 1, kPoints, kSpacing,
                     mix(face, rgbColour(0xFF, 0xFF, 0xFF), 90, 255)});
     spacedText(dc, {kCaption, x, baseline, kPoints, kSpacing, rgbColour(0x0F, 0x3B, 0x1F)});
