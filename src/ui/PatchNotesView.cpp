@@ -3,6 +3,10 @@
 #include "codec/NumberedError.h"
 #include "net/InternetTransfer.h"
 #include "ui/AnsiText.h"
+#include "ui/EventLoopYield.h"
+
+#include <optional>
+#include <utility>
 
 #include <QImage>
 #include <QStringDecoder>
@@ -48,7 +52,8 @@ private:
 };
 
 PatchNotesBrowser::PatchNotesBrowser(InternetTransfer& inet, QWidget* parent)
-    : PatchNotesView(parent), m_inet(inet), m_browser(new Browser(*this, this)) {
+    : PatchNotesView(parent), m_inet(inet), m_browser(new Browser(*this, this)),
+      m_yield(eventLoopYield()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
@@ -59,12 +64,24 @@ PatchNotesBrowser::PatchNotesBrowser(InternetTransfer& inet, QWidget* parent)
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         Navigate(m_browser->document()->baseUrl().resolved(link).toString());
     });
+    m_inet.setYield([this] { whileFetching(); });
 }
 
 void PatchNotesBrowser::Navigate(const QString& url) {
-    // A web view navigates in the background; the fetch below blocks, so it runs from the
-    // event loop after the caller has returned.
-    QTimer::singleShot(0, this, [this, url] { load(url); });
+    // A web view navigates in the background: the load runs from the event loop after the
+    // caller has returned.
+    m_pendingUrl = url;
+    QTimer::singleShot(0, this, [this] { loadPending(); });
+}
+
+void PatchNotesBrowser::whileFetching() {
+    // Pictures are fetched while the page is laid out, which may be inside a paint: the event
+    // loop runs only for the page itself.
+    if (!m_fetchingPage)
+        return;
+    m_yield();
+    if (!m_pendingUrl.isEmpty())
+        m_inet.Cancel(); // a newer navigation: this page will not be shown
 }
 
 QByteArray PatchNotesBrowser::fetch(const QUrl& url) {
@@ -72,18 +89,35 @@ QByteArray PatchNotesBrowser::fetch(const QUrl& url) {
     return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
 }
 
-void PatchNotesBrowser::load(const QString& url) {
+void PatchNotesBrowser::loadPending() {
+    // A load that is fetching takes up the newer address when it ends.
+    if (m_fetchingPage || m_pendingUrl.isEmpty())
+        return;
+    const QString url = std::exchange(m_pendingUrl, QString());
     const QUrl address(url);
+    QByteArray bytes;
+    std::optional<NumberedError> failure;
+    m_fetchingPage = true;
     try {
-        const QString page = decodePage(fetch(address));
+        bytes = fetch(address);
+    } catch (const NumberedError& error) {
+        failure = error;
+    }
+    m_fetchingPage = false;
+    if (!m_pendingUrl.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { loadPending(); });
+        return;
+    }
+    if (failure) {
+        m_browser->setPlainText(QStringLiteral("The page cannot be displayed.\n\n") + url +
+                                QStringLiteral("\n") + fromAnsi(failure->description()));
+    } else {
+        const QString page = decodePage(bytes);
         m_browser->document()->setBaseUrl(address);
         if (Qt::mightBeRichText(page))
             m_browser->setHtml(page);
         else
             m_browser->setPlainText(page);
-    } catch (const NumberedError& error) {
-        m_browser->setPlainText(QStringLiteral("The page cannot be displayed.\n\n") + url +
-                                QStringLiteral("\n") + fromAnsi(error.description()));
     }
     emit NavigateComplete(url);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -30,12 +32,13 @@ signals:
 
 // The patch notes in a QTextBrowser, fetched with the Internet transfer component. It renders
 // the HTML subset that QTextBrowser knows; images come through the same component, and a link
-// navigates within the view.
+// navigates within the view. While a page is fetched the event loop keeps running, and a newer
+// navigation ends that fetch: only the last page asked for is shown and completes.
 class PatchNotesBrowser : public PatchNotesView {
     Q_OBJECT
 
 public:
-    // `inet` stays the caller's and must outlive the view.
+    // `inet` stays the caller's and must outlive the view; the view sets its yield.
     explicit PatchNotesBrowser(InternetTransfer& inet, QWidget* parent = nullptr);
 
     void Navigate(const QString& url) override;
@@ -44,11 +47,15 @@ public:
 private:
     class Browser;
 
-    void load(const QString& url);
+    void loadPending();
     QByteArray fetch(const QUrl& url);
+    void whileFetching();
 
     InternetTransfer& m_inet;
     QTextBrowser* m_browser;
+    std::function<void()> m_yield;
+    QString m_pendingUrl;
+    bool m_fetchingPage = false;
 };
 
 // A page's bytes as text: the charset the page declares, else UTF-8, else Windows-1252.

@@ -193,6 +193,20 @@ TEST_F(frmMainTest, APageThatCannotBeFetchedStillCompletesAndSaysWhy) {
     EXPECT_THAT(page()->toPlainText().toStdString(), HasSubstr("cannot be displayed"));
 }
 
+// The window keeps answering while a page is fetched: a link followed meanwhile ends that fetch,
+// and only the page asked for last is shown and completes.
+TEST_F(frmMainTest, ANavigationWhileAPageIsFetchedReplacesIt) {
+    web.serve("/client/patchnotes/silent.html",
+              test::TestReply(200, "", test::Misbehaviour::NeverAnswer));
+    web.serve(kNotesPath, test::TestReply(200, "<p>Version 2</p>"));
+    window->setHandlers(recordingHandlers());
+    window->webPatchNotes().navigate(web.url("/client/patchnotes/silent.html"));
+    QTimer::singleShot(200, [&] { window->webPatchNotes().navigate(web.url(kNotesPath)); });
+    ASSERT_TRUE(waitFor([&] { return !events.empty(); }));
+    EXPECT_THAT(events, ElementsAre("NavigateComplete " + web.url(kNotesPath)));
+    EXPECT_EQ(page()->toPlainText(), QStringLiteral("Version 2"));
+}
+
 TEST_F(frmMainTest, PlainTextPagesStayPlainAndWindows1252IsRead) {
     web.serve(kNotesPath, test::TestReply(200, "Down for maint. <soon>\n\xE9t\xE9"));
     window->webPatchNotes().navigate(web.url(kNotesPath));
