@@ -4,9 +4,11 @@
 #include "net/InternetTransfer.h"
 #include "platform/Shell.h"
 #include "platform/win32/Win32Text.h"
+#include "ui/win32/Win32frmMain.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <richedit.h>
 #include <utility>
 
@@ -56,7 +58,9 @@ DWORD CALLBACK readRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
 } // namespace
 
 RichEditPatchNotes::RichEditPatchNotes(InternetTransfer& inet, Shell& shell)
-    : m_inet(inet), m_shell(shell) {}
+    : m_inet(inet), m_shell(shell) {
+    m_inet.setYield([this] { whileFetching(); });
+}
 
 RichEditPatchNotes::~RichEditPatchNotes() {
     if (m_window && IsWindow(m_window)) {
@@ -109,21 +113,46 @@ void RichEditPatchNotes::navigate(const std::string& url) {
 }
 
 void RichEditPatchNotes::load() {
-    // Several navigations before the loop came round load the last one, once.
-    const std::string url = std::exchange(m_pendingUrl, std::string());
-    if (url.empty())
+    // Several navigations before the loop came round load the last one, once; a load that is
+    // fetching takes up the newer address when it ends.
+    if (m_fetching || m_pendingUrl.empty())
         return;
+    const std::string url = std::exchange(m_pendingUrl, std::string());
+    std::string bytes;
+    std::optional<NumberedError> failure;
+    m_fetching = true;
     try {
-        showPage(url, m_inet.OpenURL(url));
+        bytes = m_inet.OpenURL(url);
     } catch (const NumberedError& error) {
+        failure = error;
+    }
+    m_fetching = false;
+    if (!IsWindow(m_window))
+        return; // the window was closed meanwhile
+    if (!m_pendingUrl.empty()) {
+        PostMessageW(m_window, kLoadMessage, 0, 0);
+        return;
+    }
+    if (failure) {
         m_url = url;
         m_links.clear();
         m_textPage = true;
-        stream(textToRtf("The page cannot be displayed.\n\n" + url + "\n" + error.description(),
+        stream(textToRtf("The page cannot be displayed.\n\n" + url + "\n" + failure->description(),
                          kPageLook));
+    } else {
+        showPage(url, bytes);
     }
     if (m_navigateComplete)
         m_navigateComplete(url);
+}
+
+void RichEditPatchNotes::whileFetching() {
+    if (!m_fetching)
+        return;
+    Win32frmMain::pumpMessages();
+    // A newer navigation or a closed window: this page will not be shown.
+    if (!m_pendingUrl.empty() || !IsWindow(m_window))
+        m_inet.Cancel();
 }
 
 void RichEditPatchNotes::showPage(const std::string& url, std::string_view bytes) {

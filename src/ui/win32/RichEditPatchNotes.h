@@ -17,11 +17,14 @@ class Shell;
 // webPatchNotes on Windows: a read-only rich edit control in a child window of its own, fed
 // the page as RTF (HtmlToRtf), in the Linux view's colours, text size and padding. The page comes
 // through the Internet transfer component; navigate returns at once and the fetch runs from the
-// message loop, as a web view navigates in the background. A clicked link opens in the player's
-// browser through the shell.
+// message loop, as a web view navigates in the background. While it waits for the web host the
+// window's messages are pumped, and a newer navigation (or the window closing) ends it: only
+// the page asked for last is shown and completes. A clicked link opens in the player's browser
+// through the shell.
 class RichEditPatchNotes final : public WebViewControl {
 public:
-    // `inet` and `shell` stay the caller's and must outlive the view.
+    // `inet` and `shell` stay the caller's and must outlive the view; the view sets the
+    // transfer's yield.
     RichEditPatchNotes(InternetTransfer& inet, Shell& shell);
     ~RichEditPatchNotes() override;
     RichEditPatchNotes(const RichEditPatchNotes&) = delete;
@@ -52,6 +55,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void load();
+    void whileFetching();
     void stream(const RtfPage& page);
     // Keeps the text clear of the control's edges, as the Linux view's padding does.
     void pad();
@@ -65,6 +69,7 @@ private:
     std::string m_url;
     std::vector<RtfLink> m_links;
     bool m_textPage = false;
+    bool m_fetching = false;
 };
 
 } // namespace velmarin

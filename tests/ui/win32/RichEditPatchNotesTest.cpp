@@ -8,6 +8,7 @@
 #include "support/StubTransfer.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <richedit.h>
 
@@ -19,15 +20,34 @@ namespace {
 class PageTransfer : public test::StubTransfer {
 public:
     std::map<std::string, std::string> pages;
+    // A page whose server is silent: the transfer waits, yielding, until cancelled or two
+    // seconds have passed, then answers it.
+    std::string silentUrl;
 
+    void setYield(std::function<void()> yield) override { m_yield = std::move(yield); }
+    void Cancel() override { m_cancelled = true; }
     std::string OpenURL(const std::string& url) override {
         setURL(url);
+        m_cancelled = false;
+        if (url == silentUrl) {
+            for (int waited = 0; waited < 2000 && !m_cancelled; ++waited) {
+                if (m_yield)
+                    m_yield();
+                Sleep(1);
+            }
+            if (m_cancelled)
+                throw NumberedError(inet_err::TransferFailed, "OpenURL", "Cancelled");
+        }
         const auto page = pages.find(url);
         if (page == pages.end())
             throw NumberedError(inet_err::ConnectFailed, "OpenURL", "Cannot connect");
         return page->second;
     }
     int ResponseCode() const override { return 200; }
+
+private:
+    std::function<void()> m_yield;
+    bool m_cancelled = false;
 };
 
 class RecordingShell : public Shell {
@@ -181,6 +201,24 @@ TEST_F(RichEditPatchNotesTest, APageThatCannotBeFetchedSaysWhyAndStillCompletes)
     EXPECT_EQ(text(), L"The page cannot be displayed.\r\r"
                       L"http://web.example/client/patchnotes/patchnotes.xml\rCannot connect");
     expectNotesColours(L"Cannot");
+}
+
+// The window's messages are handled while a page is fetched: a navigation meanwhile (here from
+// a timer) ends that fetch, and only the page asked for last is shown and completes.
+TEST_F(RichEditPatchNotesTest, ANavigationWhileAPageIsFetchedReplacesIt) {
+    static RichEditPatchNotes* viewOfTimer = nullptr;
+    viewOfTimer = &view;
+    inet.silentUrl = "http://web.example/silent.html";
+    inet.pages[inet.silentUrl] = "<p>Old notes</p>";
+    inet.pages[kUrl] = "<p>New notes</p>";
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        viewOfTimer->navigate(kUrl);
+    });
+    ASSERT_NE(timer, 0u);
+    navigate(inet.silentUrl);
+    EXPECT_EQ(completed, std::vector<std::string>{kUrl});
+    EXPECT_EQ(text(), L"New notes");
 }
 
 TEST_F(RichEditPatchNotesTest, TextPageKeepsItsLinesAndOpensItsAddresses) {
