@@ -2,6 +2,7 @@
 
 #include "platform/win32/Win32Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmarin {
@@ -128,6 +129,23 @@ void drawPlan(HDC dc, const PaintPlan& plan, const GdiPlanPictures& pictures) {
             break;
         }
     }
+}
+
+void paintBuffered(HWND window, const std::function<void(HDC, const RECT&)>& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
+                                            std::max<LONG>(client.bottom, 1));
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    paint(memory, client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(window, &ps);
 }
 
 } // namespace velmarin

@@ -16,6 +16,10 @@ using GdiPlanPictures = std::function<HBITMAP(int)>;
 // selected into it.
 void drawPlan(HDC dc, const PaintPlan& plan, const GdiPlanPictures& pictures = {});
 
+// Answers WM_PAINT for a whole window through an off-screen bitmap, so nothing flickers:
+// paint draws into the bitmap's context, given the client rectangle.
+void paintBuffered(HWND window, const std::function<void(HDC, const RECT&)>& paint);
+
 // A plan's text font at the context's resolution; the caller deletes it.
 HFONT createPlanFont(HDC dc, const std::string& face, double points, bool bold);
 

@@ -4,6 +4,7 @@
 #include "net/InternetTransfer.h"
 #include "platform/Shell.h"
 #include "platform/win32/Win32Text.h"
+#include "ui/win32/GdiPaint.h"
 #include "ui/win32/Win32frmMain.h"
 
 #include <algorithm>
@@ -21,13 +22,21 @@ constexpr wchar_t kClassName[] = L"VelmarinPatchNotes";
 constexpr long kMostLinkCharacters = 2048;
 
 // The Linux window's notes area: its colours, text size and inner space (its 6 by 8 pixels
-// of padding plus the 4 around a Qt document). The size is the window's 8 points, drawn 11
-// pixels high as its labels are; 8 points make 10.67 pixels, which Wine's rich edit draws 10
-// high, and 8.5 points make 11 in both Wine's and Windows' rounding.
+// of padding, inside which its scroll bar sits, plus the 4 around a Qt document). The size is
+// the window's 8 points, drawn 11 pixels high as its labels are; 8 points make 10.67 pixels,
+// which Wine's rich edit draws 10 high, and 8.5 points make 11 in both Wine's and Windows'
+// rounding.
 constexpr COLORREF kBackground = RGB(0x1B, 0x1F, 0x25);
 constexpr RtfLook kPageLook{0xE4E6E9, 0x0000FF, 17};
-constexpr int kPaddingTop = 10;
-constexpr int kPaddingLeft = 12;
+constexpr int kViewPaddingX = 8;
+constexpr int kViewPaddingY = 6;
+constexpr int kDocumentMargin = 4;
+constexpr int kPaddingTop = kViewPaddingY + kDocumentMargin;
+constexpr int kPaddingLeft = kViewPaddingX + kDocumentMargin;
+
+bool contains(const PaintRect& rect, int x, int y) {
+    return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+}
 
 // Msftedit's control where there is one, else the older riched20. The library stays loaded
 // for the life of the process: its window class lives in it.
@@ -92,15 +101,15 @@ bool RichEditPatchNotes::create(HWND parent, const RECT& bounds, int controlId) 
         height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), instance, this);
     if (!m_window)
         return false;
-    m_richEdit = CreateWindowExW(0, richEdit, L"",
-                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
-                                     ES_AUTOVSCROLL,
-                                 0, 0, width, height, m_window, nullptr, instance, nullptr);
+    // Without a scroll bar of its own the control still scrolls on the wheel and the keys.
+    m_richEdit = CreateWindowExW(
+        0, richEdit, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
+        width, height, m_window, nullptr, instance, nullptr);
     if (!m_richEdit)
         return false;
-    SendMessageW(m_richEdit, EM_SETEVENTMASK, 0, ENM_LINK);
+    SendMessageW(m_richEdit, EM_SETEVENTMASK, 0, ENM_LINK | ENM_SCROLL | ENM_UPDATE);
     SendMessageW(m_richEdit, EM_SETBKGNDCOLOR, 0, kBackground);
-    pad();
+    layout();
     if (!m_pendingUrl.empty())
         PostMessageW(m_window, kLoadMessage, 0, 0);
     return true;
@@ -190,13 +199,122 @@ void RichEditPatchNotes::stream(const RtfPage& page) {
     SendMessageW(m_richEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
     SendMessageW(m_richEdit, WM_VSCROLL, SB_TOP, 0);
     SendMessageW(m_richEdit, EM_SETREADONLY, TRUE, 0);
+    layout();
 }
 
-void RichEditPatchNotes::pad() {
-    RECT text{};
-    GetClientRect(m_richEdit, &text);
-    InflateRect(&text, -kPaddingLeft, -kPaddingTop);
+void RichEditPatchNotes::layout() {
+    if (!m_richEdit)
+        return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    m_bar.setBounds({width - kViewPaddingX - ScrollBarModel::kWidth, kViewPaddingY,
+                     ScrollBarModel::kWidth, height - 2 * kViewPaddingY});
+    // Laid out across the whole width first: a page that fits there needs no bar, and one that
+    // does not only grows taller when the bar takes its strip, as Qt decides.
+    place(width, kPaddingLeft);
+    int maximum = scrollMaximum();
+    if (maximum > 0) {
+        place(m_bar.bounds().x, kDocumentMargin);
+        maximum = scrollMaximum();
+    }
+    m_bar.setRange(maximum, std::max(0, height - 2 * kPaddingTop));
+    m_bar.setPosition(scrollPosition());
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void RichEditPatchNotes::place(int width, int rightSpace) {
+    RECT client{};
+    GetClientRect(m_window, &client);
+    MoveWindow(m_richEdit, 0, 0, width, client.bottom, TRUE);
+    RECT text{kPaddingLeft, kPaddingTop, width - rightSpace, client.bottom - kPaddingTop};
     SendMessageW(m_richEdit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
+}
+
+int RichEditPatchNotes::scrollMaximum() {
+    // The control tells no page height without a scroll bar; its own bottom is where the wheel
+    // and the keys stop, so the bar agrees with them.
+    const int kept = scrollPosition();
+    m_measuring = true;
+    SendMessageW(m_richEdit, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(m_richEdit, WM_VSCROLL, SB_BOTTOM, 0);
+    const int bottom = scrollPosition();
+    POINT back{0, kept};
+    SendMessageW(m_richEdit, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&back));
+    SendMessageW(m_richEdit, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_richEdit, nullptr, TRUE);
+    m_measuring = false;
+    return bottom;
+}
+
+int RichEditPatchNotes::scrollPosition() const {
+    POINT position{};
+    SendMessageW(m_richEdit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&position));
+    return position.y;
+}
+
+void RichEditPatchNotes::scrollTo(int position) {
+    POINT target{0, position};
+    SendMessageW(m_richEdit, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&target));
+    followControl();
+}
+
+void RichEditPatchNotes::followControl() {
+    if (m_measuring || !m_bar.visible())
+        return;
+    const int position = scrollPosition();
+    if (position == m_bar.position())
+        return;
+    m_bar.setPosition(position);
+    const PaintRect bar = m_bar.bounds();
+    RECT area{bar.x, bar.y, bar.x + bar.width, bar.y + bar.height};
+    InvalidateRect(m_window, &area, FALSE);
+}
+
+void RichEditPatchNotes::paint() {
+    // The strip beside the control, and the bar over it.
+    paintBuffered(m_window, [this](HDC dc, const RECT& client) {
+        PaintPlan plan{fillStep({0, 0, client.right, client.bottom}, kBackground)};
+        for (PaintStep& step : m_bar.plan(m_hover))
+            plan.push_back(std::move(step));
+        drawPlan(dc, plan);
+    });
+}
+
+void RichEditPatchNotes::pointer(UINT message, int x, int y) {
+    if (!m_bar.visible())
+        return;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (contains(m_bar.handle(), x, y)) {
+            m_dragging = true;
+            m_grabY = y;
+            m_grabTop = m_bar.handle().y;
+            SetCapture(m_window);
+        } else if (contains(m_bar.bounds(), x, y)) {
+            scrollTo(m_bar.pagedTowards(y));
+        }
+        break;
+    case WM_MOUSEMOVE: {
+        if (m_dragging)
+            scrollTo(m_bar.positionForHandleTop(m_grabTop + y - m_grabY));
+        const bool over = contains(m_bar.handle(), x, y);
+        if (over != m_hover) {
+            m_hover = over;
+            InvalidateRect(m_window, nullptr, FALSE);
+        }
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_window, 0};
+        TrackMouseEvent(&track);
+        break;
+    }
+    case WM_LBUTTONUP:
+        if (m_dragging)
+            ReleaseCapture();
+        break;
+    default:
+        break;
+    }
 }
 
 std::string RichEditPatchNotes::linkAt(long position) const {
@@ -228,9 +346,47 @@ LRESULT RichEditPatchNotes::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         load();
         return 0;
     case WM_SIZE:
-        if (m_richEdit) {
-            MoveWindow(m_richEdit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-            pad();
+        layout();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        paint();
+        return 0;
+    case WM_COMMAND:
+        if (m_richEdit && reinterpret_cast<HWND>(lParam) == m_richEdit &&
+            (HIWORD(wParam) == EN_VSCROLL || HIWORD(wParam) == EN_UPDATE)) {
+            followControl();
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        // Over the bar, the wheel scrolls the page as it does over the text. What the control
+        // passes on comes back here; that goes on up.
+        if (m_richEdit && !m_wheeling) {
+            m_wheeling = true;
+            const LRESULT result = SendMessageW(m_richEdit, message, wParam, lParam);
+            m_wheeling = false;
+            return result;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        pointer(message, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    case WM_CAPTURECHANGED: {
+        m_dragging = false;
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(m_window, &at);
+        pointer(WM_MOUSEMOVE, at.x, at.y);
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        if (m_hover && !m_dragging) {
+            m_hover = false;
+            InvalidateRect(m_window, nullptr, FALSE);
         }
         return 0;
     case WM_NOTIFY: {

@@ -2,6 +2,7 @@
 
 #include "startup/frmMainView.h"
 #include "ui/core/HtmlToRtf.h"
+#include "ui/paint/ScrollBarModel.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +16,9 @@ class InternetTransfer;
 class Shell;
 
 // webPatchNotes on Windows: a read-only rich edit control in a child window of its own, fed
-// the page as RTF (HtmlToRtf), in the Linux view's colours, text size and padding. The page comes
+// the page as RTF (HtmlToRtf), in the Linux view's colours, text size and padding. The control
+// has no scroll bar of its own: the view's window draws the Linux view's slim one beside it
+// (ScrollBarModel), shown only while the page is taller than the view. The page comes
 // through the Internet transfer component; navigate returns at once and the fetch runs from the
 // message loop, as a web view navigates in the background. While it waits for the web host the
 // window's messages are pumped, and a newer navigation (or the window closing) ends it: only
@@ -35,6 +38,8 @@ public:
     bool create(HWND parent, const RECT& bounds, int controlId);
     HWND window() const { return m_window; }
     HWND richEdit() const { return m_richEdit; }
+    // The slim scroll bar as it stands, in the view window's pixels.
+    const ScrollBarModel& scrollBar() const { return m_bar; }
 
     // Raised from the message loop when a page, or the page that says why it could not be
     // fetched, is shown.
@@ -57,8 +62,19 @@ private:
     void load();
     void whileFetching();
     void stream(const RtfPage& page);
-    // Keeps the text clear of the control's edges, as the Linux view's padding does.
-    void pad();
+    // Sizes the control and its text area for the view's size, with the scroll bar beside it
+    // when the page needs one.
+    void layout();
+    // The control `width` wide, its text `rightSpace` pixels from its right edge.
+    void place(int width, int rightSpace);
+    // How far the control scrolls: its bottom position, found by scrolling there unseen.
+    int scrollMaximum();
+    int scrollPosition() const;
+    void scrollTo(int position);
+    // Moves the bar's handle to where the control has scrolled.
+    void followControl();
+    void paint();
+    void pointer(UINT message, int x, int y);
 
     InternetTransfer& m_inet;
     Shell& m_shell;
@@ -70,6 +86,13 @@ private:
     std::vector<RtfLink> m_links;
     bool m_textPage = false;
     bool m_fetching = false;
+    ScrollBarModel m_bar;
+    bool m_measuring = false;
+    bool m_hover = false;
+    bool m_dragging = false;
+    bool m_wheeling = false;
+    int m_grabY = 0;
+    int m_grabTop = 0;
 };
 
 } // namespace velmarin

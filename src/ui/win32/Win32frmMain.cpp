@@ -216,24 +216,6 @@ void registerClass() {
     (void)registered;
 }
 
-// Double-buffered painting of a whole window.
-template <typename Paint> void paintBuffered(HWND hwnd, Paint paint) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
-                                            std::max<LONG>(client.bottom, 1));
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    paint(memory, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(hwnd, &ps);
-}
-
 int pixels(int twips) {
     return Twips(96).toPixels(twips);
 }

@@ -139,6 +139,18 @@ protected:
         EXPECT_EQ(text.top - client.top, 10);
     }
 
+    RECT textRect() const {
+        RECT text{};
+        SendMessageW(view.richEdit(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        return text;
+    }
+
+    int scrollPosition() const {
+        POINT position{};
+        SendMessageW(view.richEdit(), EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&position));
+        return position.y;
+    }
+
     void click(const std::wstring& word) {
         const std::size_t at = text().find(word);
         ASSERT_NE(at, std::wstring::npos);
@@ -228,6 +240,61 @@ TEST_F(RichEditPatchNotesTest, TextPageKeepsItsLinesAndOpensItsAddresses) {
     EXPECT_EQ(text(), L"Notes {1}\rsee http://web.example/x\r\u00E4");
     click(L"http://web.example/x");
     EXPECT_EQ(shell.opened, std::vector<std::string>{"http://web.example/x"});
+    // A page that fits has no bar, and its text has the whole width.
+    EXPECT_FALSE(view.scrollBar().visible());
+    EXPECT_EQ(textRect().right, 470 - 12);
+}
+
+TEST_F(RichEditPatchNotesTest, ALongPageHasTheSlimBarWhichFollowsAndScrollsTheControl) {
+    std::string page = "<html><body>";
+    for (int i = 0; i < 80; ++i)
+        page += "<p>Line " + std::to_string(i) + " of the notes</p>";
+    inet.pages[kUrl] = page + "</body></html>";
+    navigate(kUrl);
+    ASSERT_EQ(completed.size(), 1u);
+    const ScrollBarModel& bar = view.scrollBar();
+    ASSERT_TRUE(bar.visible());
+    // Inside the view's padding at its right; the text stops 4 pixels short of it.
+    EXPECT_EQ(bar.bounds(), (PaintRect{470 - 8 - 10, 6, 10, 370 - 12}));
+    EXPECT_EQ(textRect().right, bar.bounds().x - 4);
+    EXPECT_EQ(bar.position(), 0);
+    EXPECT_EQ(bar.handle().y, bar.groove().y);
+
+    // The wheel over the text scrolls the control, and the handle follows.
+    SendMessageW(view.richEdit(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_GT(scrollPosition(), 0);
+    EXPECT_EQ(bar.position(), scrollPosition());
+
+    // Dragging the handle scrolls the control to where the handle is.
+    const PaintRect before = bar.handle();
+    const int x = before.x + 2;
+    const int y = before.y + 5;
+    SendMessageW(view.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(view.window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 100));
+    SendMessageW(view.window(), WM_LBUTTONUP, 0, MAKELPARAM(x, y + 100));
+    EXPECT_EQ(bar.position(), scrollPosition());
+    EXPECT_NEAR(bar.handle().y, before.y + 100, 2);
+
+    // A press on the track below the handle pages down; the control's bottom puts the handle
+    // at the groove's end.
+    const int dragged = scrollPosition();
+    const PaintRect knob = bar.handle();
+    SendMessageW(view.window(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(knob.x, knob.y + knob.height + 1));
+    SendMessageW(view.window(), WM_LBUTTONUP, 0, MAKELPARAM(knob.x, knob.y + knob.height + 1));
+    EXPECT_GT(scrollPosition(), dragged);
+    EXPECT_LE(scrollPosition(), dragged + bar.page());
+    EXPECT_EQ(bar.position(), scrollPosition());
+    SendMessageW(view.richEdit(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(bar.position(), bar.maximum());
+    EXPECT_EQ(bar.handle().y + bar.handle().height, bar.groove().y + bar.groove().height);
+
+    // A new page starts at the top.
+    completed.clear();
+    navigate(kUrl);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(scrollPosition(), 0);
+    EXPECT_EQ(bar.position(), 0);
 }
 
 } // namespace
