@@ -289,12 +289,22 @@ TEST_F(RichEditPatchNotesTest, ALongPageHasTheSlimBarWhichFollowsAndScrollsTheCo
     EXPECT_EQ(bar.position(), bar.maximum());
     EXPECT_EQ(bar.handle().y + bar.handle().height, bar.groove().y + bar.groove().height);
 
+    // So do the keys inside the control.
+    SendMessageW(view.richEdit(), WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_LT(scrollPosition(), bar.maximum());
+    EXPECT_EQ(bar.position(), scrollPosition());
+
     // A new page starts at the top.
     completed.clear();
     navigate(kUrl);
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(scrollPosition(), 0);
     EXPECT_EQ(bar.position(), 0);
+
+    // Made tall enough for the whole page, the view drops the bar and widens the text.
+    MoveWindow(view.window(), 15, 15, 470, 4000, FALSE);
+    EXPECT_FALSE(bar.visible());
+    EXPECT_EQ(textRect().right, 470 - 12);
 }
 
 } // namespace
