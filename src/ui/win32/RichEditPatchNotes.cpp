@@ -34,6 +34,12 @@ constexpr int kDocumentMargin = 4;
 constexpr int kPaddingTop = kViewPaddingY + kDocumentMargin;
 constexpr int kPaddingLeft = kViewPaddingX + kDocumentMargin;
 
+// A press held on the scroll bar's track pages again after the first pause, then at each
+// interval (Qt's times).
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kRepeatDelay = 500;
+constexpr UINT kRepeatInterval = 50;
+
 bool contains(const PaintRect& rect, int x, int y) {
     return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
 }
@@ -293,12 +299,21 @@ void RichEditPatchNotes::pointer(UINT message, int x, int y) {
             m_grabTop = m_bar.handle().y;
             SetCapture(m_window);
         } else if (contains(m_bar.bounds(), x, y)) {
+            // Held, the press goes on paging the same way until the handle reaches the
+            // pointer, after a pause, as Qt's does.
+            const int before = m_bar.position();
             scrollTo(m_bar.pagedTowards(y));
+            m_paging = m_bar.position() < before ? -1 : 1;
+            m_grabY = y;
+            SetCapture(m_window);
+            SetTimer(m_window, kRepeatTimer, kRepeatDelay, nullptr);
         }
         break;
     case WM_MOUSEMOVE: {
         if (m_dragging)
             scrollTo(m_bar.positionForHandleTop(m_grabTop + y - m_grabY));
+        if (m_paging != 0)
+            m_grabY = y;
         const bool over = contains(m_bar.handle(), x, y);
         if (over != m_hover) {
             m_hover = over;
@@ -309,12 +324,21 @@ void RichEditPatchNotes::pointer(UINT message, int x, int y) {
         break;
     }
     case WM_LBUTTONUP:
-        if (m_dragging)
+        if (m_dragging || m_paging != 0)
             ReleaseCapture();
         break;
     default:
         break;
     }
+}
+
+void RichEditPatchNotes::repeatPaging() {
+    if (m_paging == 0)
+        return;
+    SetTimer(m_window, kRepeatTimer, kRepeatInterval, nullptr);
+    const int next = m_bar.pagedTowards(m_grabY);
+    if ((next - m_bar.position()) * m_paging > 0)
+        scrollTo(next);
 }
 
 std::string RichEditPatchNotes::linkAt(long position) const {
@@ -375,8 +399,15 @@ LRESULT RichEditPatchNotes::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         pointer(message, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
+    case WM_TIMER:
+        if (wParam != kRepeatTimer)
+            break;
+        repeatPaging();
+        return 0;
     case WM_CAPTURECHANGED: {
         m_dragging = false;
+        m_paging = 0;
+        KillTimer(m_window, kRepeatTimer);
         POINT at{};
         GetCursorPos(&at);
         ScreenToClient(m_window, &at);

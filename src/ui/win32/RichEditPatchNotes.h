@@ -75,6 +75,7 @@ private:
     void followControl();
     void paint();
     void pointer(UINT message, int x, int y);
+    void repeatPaging();
 
     InternetTransfer& m_inet;
     Shell& m_shell;
@@ -91,6 +92,9 @@ private:
     bool m_hover = false;
     bool m_dragging = false;
     bool m_wheeling = false;
+    // While a press on the track is held: -1 paging up, 1 down.
+    int m_paging = 0;
+    // Where the pointer pressed the handle; while paging, where the pointer is.
     int m_grabY = 0;
     int m_grabTop = 0;
 };

@@ -289,6 +289,22 @@ TEST_F(RichEditPatchNotesTest, ALongPageHasTheSlimBarWhichFollowsAndScrollsTheCo
     EXPECT_EQ(bar.position(), bar.maximum());
     EXPECT_EQ(bar.handle().y + bar.handle().height, bar.groove().y + bar.groove().height);
 
+    // Held on the track, the press pages on until the handle reaches the pointer, and stops
+    // when let go.
+    SendMessageW(view.richEdit(), WM_VSCROLL, SB_TOP, 0);
+    const int middle = bar.groove().y + bar.groove().height / 2;
+    SendMessageW(view.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(knob.x, middle));
+    for (int tick = 0; tick < 20; ++tick)
+        SendMessageW(view.window(), WM_TIMER, 1, 0);
+    EXPECT_LE(bar.handle().y, middle);
+    EXPECT_GT(bar.handle().y + bar.handle().height, middle);
+    EXPECT_LT(scrollPosition(), bar.maximum());
+    SendMessageW(view.window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(knob.x, middle + 200));
+    SendMessageW(view.window(), WM_LBUTTONUP, 0, MAKELPARAM(knob.x, middle + 200));
+    const int released = scrollPosition();
+    SendMessageW(view.window(), WM_TIMER, 1, 0);
+    EXPECT_EQ(scrollPosition(), released);
+
     // So do the keys inside the control.
     SendMessageW(view.richEdit(), WM_KEYDOWN, VK_PRIOR, 0);
     EXPECT_LT(scrollPosition(), bar.maximum());
