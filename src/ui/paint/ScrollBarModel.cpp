@@ -1,42 +1,13 @@
 #include "ui/paint/ScrollBarModel.h"
 
+#include "ui/paint/Raster.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 
 namespace velmarin {
 namespace {
-
-// Samples per pixel side for the handle's antialiased corners.
-constexpr int kSamples = 16;
-
-// How much of pixel (x, y) a width x height rectangle with corners of the given radius covers.
-double roundedCover(int x, int y, int width, int height, int radius) {
-    const bool cornerColumn = x < radius || x >= width - radius;
-    const bool cornerRow = y < radius || y >= height - radius;
-    if (!cornerColumn || !cornerRow)
-        return 1.0;
-    const double cx = x < radius ? radius : width - radius;
-    const double cy = y < radius ? radius : height - radius;
-    int inside = 0;
-    for (int i = 0; i < kSamples; ++i) {
-        for (int j = 0; j < kSamples; ++j) {
-            const double dx = x + (i + 0.5) / kSamples - cx;
-            const double dy = y + (j + 0.5) / kSamples - cy;
-            inside += dx * dx + dy * dy <= double(radius) * radius ? 1 : 0;
-        }
-    }
-    return double(inside) / (kSamples * kSamples);
-}
-
-std::uint32_t blendPixel(Colour under, Colour over, double cover) {
-    const auto channel = [cover](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint32_t>(std::lround(a + (b - a) * cover));
-    };
-    return 0xFF000000u | channel(redOf(under), redOf(over)) << 16 |
-           channel(greenOf(under), greenOf(over)) << 8 | channel(blueOf(under), blueOf(over));
-}
 
 // Where value (0..maximum) puts a handle that can travel span pixels; Qt's rounding.
 int offsetOf(int value, int maximum, int span) {
@@ -109,20 +80,19 @@ PaintPlan ScrollBarModel::plan(bool hover) const {
         return {};
     const PaintRect knob = handle();
     const Colour colour = hover ? kHandleHover : kHandle;
-    auto image = std::make_shared<PixelImage>();
-    image->width = knob.width;
-    image->height = knob.height;
-    image->pixels.reserve(std::size_t(knob.width) * std::size_t(knob.height));
-    for (int y = 0; y < knob.height; ++y) {
-        for (int x = 0; x < knob.width; ++x) {
-            image->pixels.push_back(
-                blendPixel(kTrack, colour, roundedCover(x, y, knob.width, knob.height, kRadius)));
-        }
-    }
+    // The handle's corners fade into the track as Qt's antialiased ones do.
+    raster::Canvas canvas(knob.width, knob.height);
+    canvas.paint(nullptr, [](int, int) { return raster::rgba(kTrack); });
+    const std::vector<raster::Point> shape =
+        raster::roundedRectangle(0, 0, knob.width, knob.height, kRadius);
+    raster::Coverage cover(knob.width, knob.height);
+    cover.rasterise(0, knob.height,
+                    [&](double y, raster::Spans& spans) { raster::polygonSpans(shape, y, spans); });
+    canvas.paint(&cover, [colour](int, int) { return raster::rgba(colour); });
     PaintStep handleStep;
     handleStep.kind = PaintStep::Kind::Image;
     handleStep.rect = knob;
-    handleStep.image = std::move(image);
+    handleStep.image = std::make_shared<const PixelImage>(canvas.image());
     return {fillStep(groove(), kTrack), std::move(handleStep)};
 }
 
