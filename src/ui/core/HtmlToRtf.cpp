@@ -454,8 +454,7 @@ public:
     // of what the blocks ending and starting there want, as Qt collapses margins; none
     // above the first. A rich edit control adds a paragraph's space after and the next one's
     // space before, so all of it is written as the next one's space before.
-    void marginTop(int twips) { m_gap = std::max(m_gap, twips); }
-    void marginBottom(int twips) { m_gap = std::max(m_gap, twips); }
+    void margin(int twips) { m_gap = std::max(m_gap, twips); }
 
     void setIndent(int twips, int hang) {
         m_indent = twips;
@@ -771,7 +770,7 @@ private:
         m_out.setIndent(m_indent, m_hang);
         if (isBlockTag(name)) {
             const long top = css[CssProperty::MarginTop].value_or(block.top * kTwipsPerPixel);
-            m_out.marginTop(static_cast<int>(top));
+            m_out.margin(static_cast<int>(top));
             entry.marginBottom = static_cast<int>(
                 css[CssProperty::MarginBottom].value_or(block.bottom * kTwipsPerPixel));
         }
@@ -856,7 +855,7 @@ private:
         if (isBlockTag(name))
             m_out.blockBoundary();
         for (std::size_t k = index; k < m_open.size(); ++k)
-            m_out.marginBottom(m_open[k].marginBottom);
+            m_out.margin(m_open[k].marginBottom);
         if (name == "pre")
             m_preformatted = false;
         m_out.style() = entry.style;
